@@ -1,0 +1,49 @@
+#include "CommandLine.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// A switch is the letter alone after at most one leading '-' or '/', in either case.
+bool IsSwitch(const char* arg, char letter) {
+  if (*arg == '-' || *arg == '/') ++arg;
+  return arg[0] != '\0' && arg[1] == '\0' &&
+         std::tolower(static_cast<unsigned char>(arg[0])) == letter;
+}
+
+bool HasOwnerPrefix(const char* arg) {
+  return std::strlen(arg) >= 3 && arg[0] == '/' &&
+         std::tolower(static_cast<unsigned char>(arg[1])) == 'c' && arg[2] == ':';
+}
+
+}  // namespace
+
+SaverCommand ParseCommandLine(int argc, const char* const* argv) {
+  SaverCommand cmd;
+  if (argc < 2 || argv[1] == nullptr) {
+    cmd.mode = SaverMode::Config;
+    return cmd;
+  }
+  const char* arg = argv[1];
+  if (IsSwitch(arg, 'c')) {
+    cmd.mode = SaverMode::Config;
+  } else if (IsSwitch(arg, 's')) {
+    cmd.mode = SaverMode::Saver;
+  } else if (IsSwitch(arg, 'p')) {
+    cmd.mode = SaverMode::Preview;
+    cmd.windowId = (argc >= 3 && argv[2]) ? std::atol(argv[2]) : 0;
+  } else if (HasOwnerPrefix(arg)) {
+    cmd.mode = SaverMode::ConfigWithOwner;
+    // A window id never needs more than 10 digits; text that does not fit the 16-character
+    // buffer counts as no owner rather than as a cut-off number.
+    const char* owner = arg + 3;
+    char buffer[16] = {};
+    if (std::strlen(owner) < sizeof buffer) {
+      std::strncpy(buffer, owner, sizeof buffer - 1);
+      cmd.windowId = std::atol(buffer);
+    }
+  }
+  return cmd;
+}

@@ -1,0 +1,18 @@
+// The screen-saver host's command line: which job this process does.
+#pragma once
+
+enum class SaverMode {
+  None,             // an unrecognised switch: end at once
+  Config,           // /c, or no argument
+  ConfigWithOwner,  // /c:<owner window id>
+  Saver,            // /s
+  Preview,          // /p <host window id>
+};
+
+struct SaverCommand {
+  SaverMode mode = SaverMode::None;
+  // Preview: the host window; ConfigWithOwner: the owner (0: none). Decimal on the command line.
+  long windowId = 0;
+};
+
+SaverCommand ParseCommandLine(int argc, const char* const* argv);

@@ -1,0 +1,122 @@
+#include "Scene.h"
+
+#include "Saver/Resources.h"
+#include "platform/framework/msgbox.h"
+#include "platform/framework/sysinfo.h"
+
+namespace {
+
+const char* DeviceFailureText(HRESULT hr) {
+  switch (hr) {
+    case D3DERR_OUTOFVIDEOMEMORY: return kOutOfVideoMemory;
+    case D3DERR_NOTAVAILABLE: return kDeviceNotAvailable;
+    default: return kDeviceUnknownFailure;
+  }
+}
+
+constexpr D3DCOLOR kAmbient = 0x00555555;
+
+}  // namespace
+
+CScene::CScene() = default;
+
+BOOL CScene::InitD3D(HWND hWnd, UINT nOffscreenWidth, UINT nOffscreenHeight) {
+  m_hWnd = hWnd;
+  m_nScreenWidth = GetSystemMetrics(SM_CXSCREEN);
+  m_nScreenHeight = GetSystemMetrics(SM_CYSCREEN);
+  if (nOffscreenWidth > 0 && nOffscreenHeight > 0) {
+    m_nScreenWidth = static_cast<int>(nOffscreenWidth);
+    m_nScreenHeight = static_cast<int>(nOffscreenHeight);
+  }
+
+  m_pD3D = Direct3DCreate9(D3D_SDK_VERSION);
+  if (!m_pD3D) {
+    MessageBox(hWnd, kNoDirect3D, kErrorCaption, MB_OK | MB_ICONERROR);
+    return FALSE;
+  }
+
+  D3DPRESENT_PARAMETERS pp{};
+  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  pp.Windowed = TRUE;
+  pp.EnableAutoDepthStencil = TRUE;
+  pp.AutoDepthStencilFormat = D3DFMT_D16;
+  pp.BackBufferWidth = nOffscreenWidth;
+  pp.BackBufferHeight = nOffscreenHeight;
+  HRESULT hr = m_pD3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hWnd,
+                                    D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &m_pDevice);
+  if (FAILED(hr)) {
+    m_pDevice = nullptr;
+    MessageBox(hWnd, DeviceFailureText(hr), kErrorCaption, MB_OK | MB_ICONERROR);
+    return FALSE;
+  }
+
+  m_pDevice->GetDeviceCaps(&m_caps);
+  m_bTexWidthPow2 = m_bTexHeightPow2 = (m_caps.TextureCaps & D3DPTEXTURECAPS_POW2) ? TRUE : FALSE;
+
+  m_pDevice->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+  m_pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+  m_pDevice->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
+  return TRUE;
+}
+
+void CScene::Cleanup() {
+  if (m_pDevice) {
+    m_pDevice->Release();
+    m_pDevice = nullptr;
+  }
+  if (m_pD3D) {
+    m_pD3D->Release();
+    m_pD3D = nullptr;
+  }
+}
+
+BOOL CScene::InitScene() {
+  m_mtrlBackdrop = D3DMATERIAL9{};
+  m_mtrlBackdrop.Diffuse = {1, 1, 1, 1};
+  m_mtrlBackdrop.Ambient = {1, 1, 1, 1};
+  m_mtrlBackdrop.Specular = {0, 0, 0, 1};
+  m_mtrlBackdrop.Emissive = {0, 0, 0, 1};
+  m_mtrlBackdrop.Power = 1.0f;
+
+  SetupLight();
+  SetupCamera();
+  m_bStartIntro = TRUE;
+  return TRUE;
+}
+
+void CScene::SetupLight() {
+  D3DLIGHT9 light{};
+  light.Type = D3DLIGHT_POINT;
+  light.Diffuse = {1, 1, 1, 1};
+  light.Specular = {1, 1, 1, 1};
+  light.Ambient = {0, 0, 0, 1};
+  light.Position = {-450.0f, 450.0f, 450.0f};
+  light.Range = 4000.0f;
+  light.Attenuation0 = 1.0f;
+  m_pDevice->SetLight(0, &light);
+  m_pDevice->LightEnable(0, TRUE);
+  m_pDevice->SetRenderState(D3DRS_LIGHTING, TRUE);
+  m_pDevice->SetRenderState(D3DRS_AMBIENT, kAmbient);
+}
+
+void CScene::SetupCamera() {
+  D3DXMATRIX projection, world, view;
+  D3DXMatrixPerspectiveFovLH(&projection, 0.7853982f, 1.3333334f, 10.0f, 4000.0f);
+  m_pDevice->SetTransform(D3DTS_PROJECTION, &projection);
+  D3DXMatrixIdentity(&world);
+  m_pDevice->SetTransform(D3DTS_WORLD, &world);
+
+  m_vEye = D3DXVECTOR3(0, 500, 0);
+  m_vAt = D3DXVECTOR3(0, 0, 0);
+  m_vUp = D3DXVECTOR3(0, 0, 1);
+  D3DXMatrixLookAtLH(&view, &m_vEye, &m_vAt, &m_vUp);
+  m_pDevice->SetTransform(D3DTS_VIEW, &view);
+}
+
+HRESULT CScene::Render() {
+  m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, m_clrBackground, 1.0f, 0);
+  if (SUCCEEDED(m_pDevice->BeginScene())) {
+    m_pDevice->EndScene();
+  }
+  return m_pDevice->Present(nullptr, nullptr, nullptr, nullptr);
+}

@@ -1,0 +1,44 @@
+// CScene: the render context of one render window: the device, the scene's state and the frame.
+// Depends on the device API (platform/d3d9), the D3DX math and the framework's message boxes.
+#pragma once
+
+#include "platform/d3d9/d3d9.h"
+#include "platform/d3dx9/d3dx9math.h"
+
+class CScene {
+ public:
+  CScene();
+  ~CScene() = default;
+  CScene(const CScene&) = delete;
+  CScene& operator=(const CScene&) = delete;
+
+  // Device start-up and release (the render window's creation and destruction).
+  // A window with no on-screen surface renders offscreen at nOffscreenWidth x nOffscreenHeight.
+  BOOL InitD3D(HWND hWnd, UINT nOffscreenWidth = 0, UINT nOffscreenHeight = 0);
+  void Cleanup();
+
+  // Scene set-up and the frame.
+  BOOL InitScene();
+  void SetupLight();
+  void SetupCamera();
+  HRESULT Render();
+
+  HWND m_hWnd = nullptr;
+  int m_nScreenWidth = 0;
+  int m_nScreenHeight = 0;
+  IDirect3D9* m_pD3D = nullptr;
+  IDirect3DDevice9* m_pDevice = nullptr;
+  D3DCAPS9 m_caps{};
+  D3DMATERIAL9 m_mtrlBackdrop{};
+  D3DCOLOR m_clrBackground = 0;
+  D3DXVECTOR3 m_vStartEye{0, 0, 0}, m_vStartAt{0, 0, 0}, m_vStartUp{0, 0, 0};
+  D3DXVECTOR3 m_vEye{0, 0, 0}, m_vAt{0, 0, 0}, m_vUp{0, 0, 0};
+  BOOL m_bStartIntro = FALSE;
+  BOOL m_bBackdropCaptured = FALSE;
+  BOOL m_bDrawBackdrop = FALSE;
+  // Whether the backdrop texture's sides are rounded up to powers of two; set from the device's
+  // texture capabilities when the device starts.
+  BOOL m_bTexWidthPow2 = FALSE;
+  BOOL m_bTexHeightPow2 = FALSE;
+  BOOL m_bPendulous = FALSE;
+};
