@@ -1,0 +1,252 @@
+#include "layout.h"
+
+#include <cmath>
+
+#include "extrude.h"
+#include "materials.h"
+#include "parts.h"
+
+namespace logogen {
+
+const char* const kTextRows[3] = {"MŪŽĪGAIS", "PULKSTENIS", "NERIMSTOT"};
+
+namespace {
+
+// The saver shrinks letters, text and leaves by this factor about the origin.
+constexpr double kBake = 0.8;
+
+// Curve flattening, in shown units: below what a pixel shows at full screen.
+constexpr double kGlyphTolerance = 0.04;
+
+// Big letters.
+constexpr double kLetterCap = 50;
+constexpr double kLetterCentreZ = 38;
+constexpr double kLetterGap = 4;  // between rims
+constexpr double kFillBack = -3, kFillFront = 4, kFillBevel = 1.3;
+constexpr double kRimWidth = 2.4, kRimBack = -4, kRimFront = 5.6, kRimChamfer = 0.8;
+
+// Text rows.
+constexpr double kTextCap = 14;
+constexpr double kRowZ[3] = {-30, -52, -74};
+constexpr double kTextTracking = 1.2;
+constexpr double kTextHalfDepth = 2.0, kTextBevel = 0.5;
+
+// Hour numbers.
+constexpr double kNumberRadius = 127;
+constexpr double kNumberCap = 22;
+constexpr double kNumberBack = -1.5, kNumberFront = 2.5, kNumberBevel = 0.7;
+
+struct Placed {
+  Shape shape;
+  Vec2 min, max;
+};
+
+bool Glyph(const GlyphFont& font, char32_t code, double cap, Shape& out, std::string& error) {
+  out = font.Outline(code, cap, kGlyphTolerance);
+  if (out.contours.empty()) {
+    error = "the font has no outline for U+" + std::to_string(static_cast<unsigned>(code));
+    return false;
+  }
+  return true;
+}
+
+// A raised frame around a glyph: a band just outside its outline, deeper than the fill.
+Mesh Rim(const Shape& glyph) {
+  Profile p;
+  p.closed = true;
+  const double in = -0.4, out = kRimWidth, c = kRimChamfer;
+  p.points = {{in, kRimFront, true},     {out - c, kRimFront, true}, {out, kRimFront - c, true},
+              {out, kRimBack + c, true}, {out - c, kRimBack, true},  {in, kRimBack, true}};
+  Mesh m;
+  SweepShape(m, glyph, p, 2);
+  return m;
+}
+
+Mesh Named(Mesh m, const char* name, const char* material) {
+  m.name = name;
+  m.material = material;
+  return m;
+}
+
+Mesh Solid(const Shape& shape, double back, double front, double bevel) {
+  Mesh m;
+  ExtrudeBevelled(m, shape, back, front, bevel);
+  return m;
+}
+
+bool AddLetters(const GlyphFont& font, std::vector<Mesh>& meshes, std::string& error) {
+  const char32_t codes[3] = {U'Q', U'R', U'X'};
+  Shape shapes[3];
+  double width[3], total = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (!Glyph(font, codes[i], kLetterCap, shapes[i], error)) return false;
+    Vec2 lo, hi;
+    BoundsOf(shapes[i], lo, hi);
+    TranslateShape(shapes[i], {-lo.x, -kLetterCap / 2});
+    width[i] = hi.x - lo.x;
+    total += width[i];
+  }
+  total += 2 * (kLetterGap + 2 * kRimWidth);
+  double x = -total / 2;
+  for (int i = 0; i < 3; ++i) {
+    TranslateShape(shapes[i], {x, kLetterCentreZ});
+    x += width[i] + kLetterGap + 2 * kRimWidth;
+  }
+
+  // Q in two fills: the bowl, and the tail that crosses it at the lower right.
+  Vec2 lo, hi;
+  BoundsOf(shapes[0], lo, hi);
+  const double cut = kLetterCentreZ - kLetterCap / 2;  // the baseline
+  const Shape bowl = ClipShape(shapes[0], {0, 1}, cut);
+  const Shape tail = ClipShape(shapes[0], {0, -1}, -(cut + kLetterCap * 0.12));
+
+  meshes.push_back(Named(Rim(shapes[0]), "Letter_Qo", kMatAccent));
+  meshes.push_back(Named(Solid(bowl, kFillBack, kFillFront, kFillBevel), "Letter_Qff", kMatLetter));
+  meshes.push_back(Named(Solid(tail, kFillBack, kFillFront, kFillBevel), "Letter_Qlf", kMatLetter));
+  meshes.push_back(Named(Rim(shapes[1]), "Letter_Ro", kMatAccent));
+  meshes.push_back(
+      Named(Solid(shapes[1], kFillBack, kFillFront, kFillBevel), "Letter_R", kMatLetter));
+  meshes.push_back(Named(Rim(shapes[2]), "Letter_Xo", kMatAccent));
+  meshes.push_back(
+      Named(Solid(shapes[2], kFillBack, kFillFront, kFillBevel), "Letter_X", kMatLetter));
+  return true;
+}
+
+bool AddText(const GlyphFont& font, std::vector<Mesh>& meshes, std::string& error) {
+  for (int row = 0; row < 3; ++row) {
+    const std::u32string word = DecodeUtf8(kTextRows[row]);
+    // Letters sit on a common baseline; their spacing follows the font's advances.
+    double total = 0;
+    for (char32_t c : word) total += font.Advance(c, kTextCap) + kTextTracking;
+    total -= kTextTracking;
+    double pen = -total / 2;
+    for (size_t col = 0; col < word.size(); ++col) {
+      Shape glyph;
+      if (!Glyph(font, word[col], kTextCap, glyph, error)) return false;
+      TranslateShape(glyph, {pen, kRowZ[row] - kTextCap / 2});
+      pen += font.Advance(word[col], kTextCap) + kTextTracking;
+      const std::string name = "L_r" + std::to_string(row + 1) + "c" + std::to_string(col + 1);
+      Mesh m = Solid(glyph, -kTextHalfDepth, kTextHalfDepth, kTextBevel);
+      m.name = name;
+      m.material = kMatText;
+      meshes.push_back(std::move(m));
+    }
+  }
+  return true;
+}
+
+bool AddNumbers(const GlyphFont& font, std::vector<Mesh>& meshes, std::string& error) {
+  const char* const order[12] = {"12", "3", "6", "9", "1", "2", "4", "5", "7", "8", "10", "11"};
+  for (const char* label : order) {
+    const int hour = std::atoi(label);
+    const double angle = hour * kPi / 6;  // clockwise from 12
+    const Vec2 centre{kNumberRadius * std::sin(angle), kNumberRadius * std::cos(angle)};
+    Shape number;
+    double pen = 0;
+    for (const char* p = label; *p; ++p) {
+      Shape digit;
+      if (!Glyph(font, static_cast<char32_t>(*p), kNumberCap, digit, error)) return false;
+      TranslateShape(digit, {pen, 0});
+      for (Contour& c : digit.contours) number.contours.push_back(std::move(c));
+      // Two-digit numbers close up a little: the font's figures are spaced for tables.
+      pen += font.Advance(static_cast<char32_t>(*p), kNumberCap) - kNumberCap * 0.08;
+    }
+    Vec2 lo, hi;
+    BoundsOf(number, lo, hi);
+    TranslateShape(number, centre - Vec2{(lo.x + hi.x) / 2, kNumberCap / 2});
+    meshes.push_back(
+        Named(Solid(number, kNumberBack, kNumberFront, kNumberBevel), label, kMatNumber));
+  }
+  return true;
+}
+
+void AddHands(std::vector<Mesh>& meshes) {
+  HandStyle second;
+  second.length = 132;
+  second.baseHalf = 1.3;
+  second.tipHalf = 0.8;
+  second.pointLength = 3;
+  second.hubRadius = 4.5;
+  second.tailLength = 26;
+  second.tailHalf = 1.5;
+  second.weightRadius = 4;
+  second.yBack = 17;
+  second.yFront = 19;
+  second.bevel = 0.45;
+  Mesh s = Hand(second);
+  // A cap over the centre that holds the hands.
+  Shape cap;
+  cap.contours.push_back(Circle({0, 0}, 3.2, 32));
+  NormalizeShape(cap);
+  ExtrudeBevelled(s, cap, 18.5, 21.5, 0.8);
+  meshes.push_back(Named(std::move(s), "Second", kMatSecond));
+
+  HandStyle minute;
+  minute.length = 110;
+  minute.baseHalf = 3.4;
+  minute.tipHalf = 1.6;
+  minute.pointLength = 8;
+  minute.hubRadius = 6.5;
+  minute.yBack = 13;
+  minute.yFront = 16;
+  minute.bevel = 0.8;
+  meshes.push_back(Named(Hand(minute), "Minute", kMatHand));
+
+  HandStyle hour;
+  hour.length = 74;
+  hour.baseHalf = 4.6;
+  hour.tipHalf = 2.6;
+  hour.pointLength = 9;
+  hour.hubRadius = 8.5;
+  hour.yBack = 9;
+  hour.yFront = 12;
+  hour.bevel = 0.9;
+  meshes.push_back(Named(Hand(hour), "Hour", kMatHand));
+}
+
+void AddLeaves(std::vector<Mesh>& meshes) {
+  // A laurel spray under the text: three leaves on each side of a berry, along an arc.
+  const char* const names[6] = {"Leaf01", "Leaf02", "Leaf03", "Leaf04", "Leaf05", "Leaf06"};
+  for (int i = 0; i < 6; ++i) {
+    const int side = i < 3 ? -1 : 1;
+    const int k = i % 3;
+    const double a = (-90 + side * (12 + 13 * k)) * kPi / 180;
+    const Vec2 base{98 * std::cos(a), 98 * std::sin(a)};
+    // Each leaf points along the arc, away from the centre of the spray, tilted outward.
+    const double along = a + side * (kPi / 2) + side * 0.35;
+    Mesh m;
+    ExtrudeBevelled(m, LeafOutline(14, 5.5, along, base), -1, 1, 0.4);
+    meshes.push_back(Named(std::move(m), names[i], kMatLeaf));
+  }
+  Shape berry;
+  berry.contours.push_back(Circle({0, -98}, 3, 24));
+  NormalizeShape(berry);
+  Mesh node;
+  ExtrudeBevelled(node, berry, -1.5, 1.5, 1.0);
+  meshes.push_back(Named(std::move(node), "LeafNode", kMatLeaf));
+}
+
+}  // namespace
+
+bool BuildLogo(const LogoFonts& fonts, std::vector<Mesh>& meshes, std::string& error) {
+  meshes.clear();
+  meshes.push_back(Named(TorusRing(182, 6.5, 120, 16), "RingOuter", kMatRing));
+  meshes.push_back(Named(BandRing(168, 8, 5, 120), "RingMiddle", kMatAccent));
+  meshes.push_back(Named(TorusRing(154, 4.5, 120, 12), "RingInner", kMatRing));
+
+  const size_t firstBaked = meshes.size();
+  if (!AddLetters(*fonts.letters, meshes, error)) return false;
+  if (!AddText(*fonts.text, meshes, error)) return false;
+  const size_t endBaked = meshes.size();
+  for (size_t i = firstBaked; i < endBaked; ++i) meshes[i].Scale(1 / kBake);
+
+  if (!AddNumbers(*fonts.text, meshes, error)) return false;
+  AddHands(meshes);
+
+  const size_t firstLeaf = meshes.size();
+  AddLeaves(meshes);
+  for (size_t i = firstLeaf; i < meshes.size(); ++i) meshes[i].Scale(1 / kBake);
+  return true;
+}
+
+}  // namespace logogen

@@ -1,0 +1,124 @@
+#include "outline.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace logogen {
+
+namespace {
+constexpr double kMergeDistance = 1e-4;
+constexpr double kMaxMiter = 2.5;
+// Corners turning more than this many degrees read as creases.
+constexpr double kCreaseDegrees = 32.0;
+}  // namespace
+
+double SignedArea(const Contour& c) {
+  double a = 0;
+  for (size_t i = 0; i < c.size(); ++i) a += Cross(c[i], c[(i + 1) % c.size()]);
+  return a * 0.5;
+}
+
+bool ContainsPoint(const Contour& c, Vec2 p) {
+  bool inside = false;
+  for (size_t i = 0, j = c.size() - 1; i < c.size(); j = i++) {
+    if ((c[i].y > p.y) != (c[j].y > p.y) &&
+        p.x < (c[j].x - c[i].x) * (p.y - c[i].y) / (c[j].y - c[i].y) + c[i].x) {
+      inside = !inside;
+    }
+  }
+  return inside;
+}
+
+void NormalizeShape(Shape& shape) {
+  std::vector<Contour> kept;
+  for (Contour& c : shape.contours) {
+    Contour clean;
+    for (Vec2 p : c) {
+      if (clean.empty() || Length(p - clean.back()) > kMergeDistance) clean.push_back(p);
+    }
+    while (clean.size() > 1 && Length(clean.front() - clean.back()) <= kMergeDistance) {
+      clean.pop_back();
+    }
+    if (clean.size() >= 3 && std::abs(SignedArea(clean)) > 1e-6) kept.push_back(std::move(clean));
+  }
+  for (size_t i = 0; i < kept.size(); ++i) {
+    int depth = 0;
+    for (size_t j = 0; j < kept.size(); ++j) {
+      if (i != j && ContainsPoint(kept[j], kept[i][0])) ++depth;
+    }
+    const bool wantCcw = depth % 2 == 0;
+    if ((SignedArea(kept[i]) > 0) != wantCcw) std::reverse(kept[i].begin(), kept[i].end());
+  }
+  shape.contours = std::move(kept);
+}
+
+Vec2 Miter(Vec2 prev, Vec2 at, Vec2 next) {
+  const Vec2 n0 = RightNormal(at - prev);
+  const Vec2 n1 = RightNormal(next - at);
+  Vec2 sum = n0 + n1;
+  if (Length(sum) < 1e-9) return n0;  // a full reversal: push straight out
+  const Vec2 dir = Normalized(sum);
+  const double cosHalf = Dot(dir, n0);
+  const double scale = std::min(1.0 / std::max(cosHalf, 1e-6), kMaxMiter);
+  return dir * scale;
+}
+
+bool IsSharpCorner(Vec2 prev, Vec2 at, Vec2 next) {
+  const Vec2 d0 = Normalized(at - prev);
+  const Vec2 d1 = Normalized(next - at);
+  return Dot(d0, d1) < std::cos(kCreaseDegrees * kPi / 180.0);
+}
+
+void TranslateShape(Shape& shape, Vec2 offset) {
+  for (Contour& c : shape.contours) {
+    for (Vec2& p : c) p = p + offset;
+  }
+}
+
+void ScaleShape(Shape& shape, double factor) {
+  for (Contour& c : shape.contours) {
+    for (Vec2& p : c) p = p * factor;
+  }
+}
+
+void BoundsOf(const Shape& shape, Vec2& min, Vec2& max) {
+  min = {1e30, 1e30};
+  max = {-1e30, -1e30};
+  for (const Contour& c : shape.contours) {
+    for (Vec2 p : c) {
+      min = {std::min(min.x, p.x), std::min(min.y, p.y)};
+      max = {std::max(max.x, p.x), std::max(max.y, p.y)};
+    }
+  }
+}
+
+Contour Circle(Vec2 centre, double radius, int segments) {
+  Contour c;
+  for (int i = 0; i < segments; ++i) {
+    const double a = 2 * kPi * i / segments;
+    c.push_back({centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)});
+  }
+  return c;
+}
+
+}  // namespace logogen
+
+namespace logogen {
+
+Shape ClipShape(const Shape& shape, Vec2 normal, double offset) {
+  Shape out;
+  for (const Contour& c : shape.contours) {
+    Contour kept;
+    for (size_t i = 0; i < c.size(); ++i) {
+      const Vec2 a = c[i], b = c[(i + 1) % c.size()];
+      const double da = Dot(a, normal) - offset, db = Dot(b, normal) - offset;
+      if (da >= 0) kept.push_back(a);
+      if ((da >= 0) != (db >= 0)) kept.push_back(a + (b - a) * (da / (da - db)));
+    }
+    if (kept.size() >= 3) out.contours.push_back(kept);
+  }
+  NormalizeShape(out);
+  return out;
+}
+
+}  // namespace logogen

@@ -1,0 +1,106 @@
+#include "parts.h"
+
+#include <cmath>
+
+#include "extrude.h"
+
+namespace logogen {
+
+void AppendArc(Contour& c, Vec2 centre, double radius, double a0, double a1, int segments) {
+  for (int i = 0; i <= segments; ++i) {
+    const double a = a0 + (a1 - a0) * i / segments;
+    c.push_back({centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)});
+  }
+}
+
+namespace {
+
+// The ring's path: a circle in the outline plane, which becomes the model's XZ plane.
+Shape RingPath(double radius, int segments) {
+  Shape s;
+  s.contours.push_back(Circle({0, 0}, radius, segments));
+  NormalizeShape(s);
+  return s;
+}
+
+}  // namespace
+
+Mesh TorusRing(double radius, double tube, int segments, int tubeSegments) {
+  Profile p;
+  p.closed = true;
+  // Clockwise in (d, y): starting at the front, angles decreasing.
+  for (int i = 0; i < tubeSegments; ++i) {
+    const double a = kPi / 2 - 2 * kPi * i / tubeSegments;
+    p.points.push_back({tube * std::cos(a), tube * std::sin(a), false});
+  }
+  Mesh m;
+  SweepShape(m, RingPath(radius, segments), p, 2);
+  return m;
+}
+
+Mesh BandRing(double radius, double width, double thickness, int segments) {
+  const double h = width / 2, t = thickness / 2;
+  const double c = std::min(h, t) * 0.45;  // chamfer
+  Profile p;
+  p.closed = true;
+  p.points = {{-h + c, t, true}, {h - c, t, true},   {h, t - c, true},   {h, -t + c, true},
+              {h - c, -t, true}, {-h + c, -t, true}, {-h, -t + c, true}, {-h, t - c, true}};
+  Mesh m;
+  SweepShape(m, RingPath(radius, segments), p, 2);
+  return m;
+}
+
+Shape HandOutline(const HandStyle& s) {
+  Contour c;
+  const double yAttach = std::sqrt(s.hubRadius * s.hubRadius - s.baseHalf * s.baseHalf);
+  const double aBlade = std::atan2(yAttach, s.baseHalf);  // where the blade meets the hub
+  c.push_back({0, s.length});
+  c.push_back({-s.tipHalf, s.length - s.pointLength});
+  c.push_back({-s.baseHalf, yAttach});
+  const int hubSegments = 28;
+  if (s.tailLength > 0) {
+    const double yTail = std::sqrt(s.hubRadius * s.hubRadius - s.tailHalf * s.tailHalf);
+    const double aTail = std::atan2(yTail, s.tailHalf);
+    // Left of the hub down to the tail, the tail, the weight, and back up on the right.
+    AppendArc(c, {0, 0}, s.hubRadius, kPi - aBlade, kPi + aTail, hubSegments / 2);
+    const Vec2 weight{0, -s.tailLength};
+    const double yWeight = std::sqrt(s.weightRadius * s.weightRadius - s.tailHalf * s.tailHalf);
+    const double aWeight = std::atan2(yWeight, s.tailHalf);
+    AppendArc(c, weight, s.weightRadius, kPi - aWeight, 2 * kPi + aWeight, 24);
+    AppendArc(c, {0, 0}, s.hubRadius, -aTail, aBlade, hubSegments / 2);
+  } else {
+    AppendArc(c, {0, 0}, s.hubRadius, kPi - aBlade, 2 * kPi + aBlade, hubSegments);
+  }
+  c.push_back({s.baseHalf, yAttach});
+  c.push_back({s.tipHalf, s.length - s.pointLength});
+  Shape shape;
+  shape.contours.push_back(c);
+  NormalizeShape(shape);
+  return shape;
+}
+
+Mesh Hand(const HandStyle& style) {
+  Mesh m;
+  ExtrudeBevelled(m, HandOutline(style), style.yBack, style.yFront, style.bevel);
+  return m;
+}
+
+Shape LeafOutline(double length, double width, double angle, Vec2 at) {
+  // Two arcs through both ends whose sagitta is half the width.
+  const double half = length / 2, sag = width / 2;
+  const double r = (half * half + sag * sag) / (2 * sag);
+  const double a = std::asin(half / r);
+  Contour c;
+  AppendArc(c, {half, sag - r}, r, kPi / 2 + a, kPi / 2 - a, 16);
+  c.pop_back();
+  AppendArc(c, {half, r - sag}, r, -kPi / 2 + a, -kPi / 2 - a, 16);
+  c.pop_back();
+  const double ca = std::cos(angle), sa = std::sin(angle);
+  for (Vec2& p : c) p = Vec2{p.x * ca - p.y * sa, p.x * sa + p.y * ca} + at;
+  Shape s;
+  s.contours.push_back(c);
+  NormalizeShape(s);
+  return s;
+}
+
+}  // namespace logogen
