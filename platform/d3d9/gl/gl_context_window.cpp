@@ -1,0 +1,112 @@
+// The on-screen host: a QOpenGLContext (3.3 core, opaque, with depth) on the window's OpenGL
+// surface. Kept free of the direct GL header so Qt's own GL includes do not clash with it.
+#include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QPointer>
+#include <QScreen>
+#include <QSurfaceFormat>
+#include <QWindow>
+
+#include "platform/d3d9/gl/gl_context.h"
+
+namespace qrx::gl {
+
+namespace {
+
+QSurfaceFormat DeviceSurfaceFormat() {
+  QSurfaceFormat f;
+  f.setRenderableType(QSurfaceFormat::OpenGL);
+  f.setVersion(3, 3);
+  f.setProfile(QSurfaceFormat::CoreProfile);
+  f.setDepthBufferSize(24);
+  f.setStencilBufferSize(0);
+  f.setRedBufferSize(8);
+  f.setGreenBufferSize(8);
+  f.setBlueBufferSize(8);
+  // No alpha: a compositor must not see the back buffer's alpha as translucency.
+  f.setAlphaBufferSize(0);
+  f.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
+  f.setSwapInterval(1);
+  return f;
+}
+
+class WindowSurfaceHost final : public GlSurfaceHost {
+ public:
+  WindowSurfaceHost(QWindow* window, std::unique_ptr<QOpenGLContext> context)
+      : m_window(window), m_context(std::move(context)) {}
+  ~WindowSurfaceHost() override {
+    ForgetIfCurrent();
+    m_context.reset();
+  }
+
+  bool IsWindow() const override { return true; }
+  bool WindowPixelSize(int* width, int* height) const override {
+    if (m_window.isNull()) return false;
+    const QSize s = m_window->size() * m_window->devicePixelRatio();
+    *width = s.width();
+    *height = s.height();
+    return true;
+  }
+  unsigned DefaultFramebuffer() const override { return m_context->defaultFramebufferObject(); }
+  void SwapBuffers() override {
+    if (!m_window.isNull()) m_context->swapBuffers(m_window.data());
+  }
+  double RefreshRateHz() const override {
+    const QScreen* screen = m_window.isNull() ? nullptr : m_window->screen();
+    const double hz = screen != nullptr ? screen->refreshRate() : 0.0;
+    return hz > 1.0 ? hz : 60.0;
+  }
+
+ protected:
+  bool IsCurrent() const override {
+    return !m_window.isNull() && QOpenGLContext::currentContext() == m_context.get() &&
+           m_context->surface() == m_window.data();
+  }
+  bool DoMakeCurrent() override {
+    return !m_window.isNull() && m_context->makeCurrent(m_window.data());
+  }
+  void DoneCurrent() override { m_context->doneCurrent(); }
+
+ private:
+  QPointer<QWindow> m_window;
+  std::unique_ptr<QOpenGLContext> m_context;
+};
+
+}  // namespace
+
+std::unique_ptr<GlSurfaceHost> CreateWindowSurfaceHost(QWindow* window) {
+  SetLastSurfaceHostError("");
+  if (qGuiApp == nullptr || window == nullptr) {
+    SetLastSurfaceHostError("no application or no window");
+    return nullptr;
+  }
+  if (window->handle() == nullptr) {
+    window->setSurfaceType(QSurface::OpenGLSurface);
+    window->setFormat(DeviceSurfaceFormat());
+    window->create();
+  }
+  if (window->handle() == nullptr || window->surfaceType() != QSurface::OpenGLSurface) {
+    SetLastSurfaceHostError("the window has no OpenGL surface");
+    return nullptr;
+  }
+  auto context = std::make_unique<QOpenGLContext>();
+  context->setFormat(DeviceSurfaceFormat());
+  context->setScreen(window->screen());
+  if (!context->create()) {
+    SetLastSurfaceHostError("Qt cannot make an OpenGL context");
+    return nullptr;
+  }
+  const QSurfaceFormat got = context->format();
+  if (got.version() < qMakePair(3, 3) || got.profile() != QSurfaceFormat::CoreProfile) {
+    SetLastSurfaceHostError("the OpenGL context is older than 3.3 core");
+    return nullptr;
+  }
+  auto host = std::make_unique<WindowSurfaceHost>(window, std::move(context));
+  if (!host->MakeCurrent()) {
+    SetLastSurfaceHostError("the OpenGL context cannot be made current on the window");
+    return nullptr;
+  }
+  return host;
+}
+
+}  // namespace qrx::gl

@@ -1,0 +1,221 @@
+// DrawPrimitive: checks the draw, pushes the states that changed since the last draw to GL and
+// the shader's uniforms, and draws. Nothing here allocates.
+#include <cmath>
+#include <cstdint>
+
+#include "platform/d3d9/gl/d3d_gl_differences.h"
+#include "platform/d3d9/gl/gl_device.h"
+#include "platform/d3d9/gl/gl_state_map.h"
+
+namespace qrx::gl {
+
+namespace {
+
+// The normal matrix of a row-vector transform: the inverse-transpose of its 3x3 part (the
+// cofactors over the determinant). A singular transform gives zero normals.
+void NormalMatrix(const D3DMATRIX& a, float (&out)[3][3]) {
+  const auto& m = a.m;
+  const float c00 = m[1][1] * m[2][2] - m[1][2] * m[2][1];
+  const float c01 = m[1][2] * m[2][0] - m[1][0] * m[2][2];
+  const float c02 = m[1][0] * m[2][1] - m[1][1] * m[2][0];
+  const float det = m[0][0] * c00 + m[0][1] * c01 + m[0][2] * c02;
+  if (det == 0.0f || !std::isfinite(det)) {
+    for (auto& row : out)
+      for (float& v : row) v = 0.0f;
+    return;
+  }
+  const float k = 1.0f / det;
+  out[0][0] = c00 * k;
+  out[0][1] = c01 * k;
+  out[0][2] = c02 * k;
+  out[1][0] = (m[0][2] * m[2][1] - m[0][1] * m[2][2]) * k;
+  out[1][1] = (m[0][0] * m[2][2] - m[0][2] * m[2][0]) * k;
+  out[1][2] = (m[0][1] * m[2][0] - m[0][0] * m[2][1]) * k;
+  out[2][0] = (m[0][1] * m[1][2] - m[0][2] * m[1][1]) * k;
+  out[2][1] = (m[0][2] * m[1][0] - m[0][0] * m[1][2]) * k;
+  out[2][2] = (m[0][0] * m[1][1] - m[0][1] * m[1][0]) * k;
+}
+
+void Uniform3(GLint location, const D3DCOLORVALUE& c) { glUniform3f(location, c.r, c.g, c.b); }
+void Uniform4(GLint location, const D3DCOLORVALUE& c) { glUniform4f(location, c.r, c.g, c.b, c.a); }
+
+const void* ByteOffset(std::uintptr_t offset) { return reinterpret_cast<const void*>(offset); }
+
+}  // namespace
+
+void GlDevice::UploadTransforms() {
+  D3DXMATRIX worldView;
+  D3DXMatrixMultiply(&worldView, &m_world, &m_view);
+  UploadMatrix4(m_program.worldView, worldView);
+  UploadMatrix4(m_program.projection, m_projection);
+  float normal[3][3];
+  NormalMatrix(worldView, normal);
+  UploadMatrix3(m_program.normalMatrix, normal);
+}
+
+void GlDevice::UploadLight() {
+  // One light is lit: the lowest-numbered enabled one.
+  const D3DLIGHT9* light = nullptr;
+  for (DWORD i = 0; i < kMaxLights && light == nullptr; ++i) {
+    if (m_lightEnabled[i]) light = &m_lights[i];
+  }
+  glUniform1i(m_program.lightOn, light != nullptr);
+  if (light == nullptr) return;
+  const auto& v = m_view.m;
+  const D3DVECTOR& p = light->Position;
+  const D3DVECTOR& d = light->Direction;
+  // Position is given in world space: (p, 1) x View.
+  glUniform3f(m_program.lightPosition, p.x * v[0][0] + p.y * v[1][0] + p.z * v[2][0] + v[3][0],
+              p.x * v[0][1] + p.y * v[1][1] + p.z * v[2][1] + v[3][1],
+              p.x * v[0][2] + p.y * v[1][2] + p.z * v[2][2] + v[3][2]);
+  // Towards the light, in camera space: -(direction x View).
+  float lx = -(d.x * v[0][0] + d.y * v[1][0] + d.z * v[2][0]);
+  float ly = -(d.x * v[0][1] + d.y * v[1][1] + d.z * v[2][1]);
+  float lz = -(d.x * v[0][2] + d.y * v[1][2] + d.z * v[2][2]);
+  const float len = std::sqrt(lx * lx + ly * ly + lz * lz);
+  if (len > 0.0f) {
+    lx /= len;
+    ly /= len;
+    lz /= len;
+  }
+  glUniform3f(m_program.lightDirection, lx, ly, lz);
+  // Spot lights are lit as point lights (no cone); the saver uses a point light.
+  glUniform1i(m_program.lightType,
+              light->Type == D3DLIGHT_DIRECTIONAL ? kShaderLightDirectional : kShaderLightPoint);
+  Uniform3(m_program.lightAmbient, light->Ambient);
+  Uniform3(m_program.lightDiffuse, light->Diffuse);
+  Uniform3(m_program.lightSpecular, light->Specular);
+  glUniform1f(m_program.lightRange, light->Range);
+  glUniform3f(m_program.lightAttenuation, light->Attenuation0, light->Attenuation1,
+              light->Attenuation2);
+}
+
+void GlDevice::UploadMaterial() {
+  Uniform4(m_program.matDiffuse, m_material.Diffuse);
+  Uniform4(m_program.matAmbient, m_material.Ambient);
+  Uniform4(m_program.matSpecular, m_material.Specular);
+  Uniform4(m_program.matEmissive, m_material.Emissive);
+  glUniform1f(m_program.matPower, m_material.Power);
+}
+
+void GlDevice::UploadLightingStates() {
+  const DWORD* rs = m_renderStates;
+  glUniform1i(m_program.lighting, rs[D3DRS_LIGHTING] != FALSE);
+  glUniform1i(m_program.specularEnable, rs[D3DRS_SPECULARENABLE] != FALSE);
+  glUniform1i(m_program.normalizeNormals, rs[D3DRS_NORMALIZENORMALS] != FALSE);
+  glUniform1i(m_program.localViewer, rs[D3DRS_LOCALVIEWER] != FALSE);
+  glUniform1i(m_program.colorVertex, rs[D3DRS_COLORVERTEX] != FALSE);
+  const ColorF ambient = FromD3DColor(rs[D3DRS_AMBIENT]);
+  glUniform3f(m_program.globalAmbient, ambient.r, ambient.g, ambient.b);
+}
+
+void GlDevice::UploadStage() {
+  const DWORD* ts = m_stageStates[0];
+  glUniform1i(m_program.colorOp, static_cast<GLint>(ts[D3DTSS_COLOROP]));
+  glUniform1i(m_program.colorArg1, static_cast<GLint>(ts[D3DTSS_COLORARG1]));
+  glUniform1i(m_program.colorArg2, static_cast<GLint>(ts[D3DTSS_COLORARG2]));
+  glUniform1i(m_program.alphaOp, static_cast<GLint>(ts[D3DTSS_ALPHAOP]));
+  glUniform1i(m_program.alphaArg1, static_cast<GLint>(ts[D3DTSS_ALPHAARG1]));
+  glUniform1i(m_program.alphaArg2, static_cast<GLint>(ts[D3DTSS_ALPHAARG2]));
+}
+
+void GlDevice::ApplyRasterState() {
+  const DWORD* rs = m_renderStates;
+  if (m_autoDepth && rs[D3DRS_ZENABLE] != D3DZB_FALSE) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(CompareFunc(rs[D3DRS_ZFUNC]));
+  } else {
+    glDisable(GL_DEPTH_TEST);
+  }
+  glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+  ApplyCullMode(rs[D3DRS_CULLMODE]);
+  if (rs[D3DRS_ALPHABLENDENABLE]) {
+    glEnable(GL_BLEND);
+    glBlendFunc(BlendFactor(rs[D3DRS_SRCBLEND]), BlendFactor(rs[D3DRS_DESTBLEND]));
+    glBlendEquation(GL_FUNC_ADD);
+  } else {
+    glDisable(GL_BLEND);
+  }
+  ApplyDrawColorMask();
+}
+
+void GlDevice::ApplySamplerState() {
+  const DWORD* ss = m_samplerStates[0];
+  const GLuint s = m_sampler.get();
+  glSamplerParameteri(s, GL_TEXTURE_WRAP_S, static_cast<GLint>(AddressMode(ss[D3DSAMP_ADDRESSU])));
+  glSamplerParameteri(s, GL_TEXTURE_WRAP_T, static_cast<GLint>(AddressMode(ss[D3DSAMP_ADDRESSV])));
+  glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER,
+                      static_cast<GLint>(MagFilter(ss[D3DSAMP_MAGFILTER])));
+  glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER,
+                      static_cast<GLint>(MinFilter(ss[D3DSAMP_MINFILTER], ss[D3DSAMP_MIPFILTER])));
+}
+
+HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex,
+                                UINT PrimitiveCount) {
+  FvfLayout layout;
+  GLenum mode = 0;
+  UINT count = 0;
+  if (!m_inScene || m_stream == nullptr || !LayoutOf(m_fvf, &layout) ||
+      !PrimitiveToGl(PrimitiveType, PrimitiveCount, &mode, &count)) {
+    return D3DERR_INVALIDCALL;
+  }
+  const UINT stride = m_streamStride != 0 ? m_streamStride : layout.stride;
+  const std::uint64_t end = std::uint64_t{m_streamOffset} +
+                            (std::uint64_t{StartVertex} + count - 1) * stride + layout.stride;
+  if (stride < layout.stride || end > m_stream->Length() || StartVertex > 0x7FFFFFFFu ||
+      count > 0x7FFFFFFFu) {
+    return D3DERR_INVALIDCALL;
+  }
+  if (!BindFrameTarget()) return D3DERR_INVALIDCALL;
+
+  if (m_attribBuffer != m_stream || m_attribOffset != m_streamOffset || m_attribStride != stride ||
+      m_attribFvf != m_fvf) {
+    const auto base = static_cast<std::uintptr_t>(m_streamOffset);
+    const auto s = static_cast<GLsizei>(stride);
+    glBindBuffer(GL_ARRAY_BUFFER, m_stream->Name());
+    glVertexAttribPointer(kAttrPosition, 3, GL_FLOAT, GL_FALSE, s, ByteOffset(base));
+    auto optional = [&](GLuint attr, int offset, GLint size, GLenum type, GLboolean norm) {
+      if (offset < 0) {
+        glDisableVertexAttribArray(attr);
+        return;
+      }
+      glEnableVertexAttribArray(attr);
+      glVertexAttribPointer(attr, size, type, norm, s, ByteOffset(base + offset));
+    };
+    optional(kAttrNormal, layout.normal, 3, GL_FLOAT, GL_FALSE);
+    // D3DCOLOR is B, G, R, A in memory; GL reads that order with size GL_BGRA.
+    optional(kAttrDiffuse, layout.diffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE);
+    optional(kAttrTexCoord, layout.tex, 2, GL_FLOAT, GL_FALSE);
+    if (layout.tex < 0) glVertexAttrib2f(kAttrTexCoord, 0.0f, 0.0f);
+    glUniform1i(m_program.hasNormal, layout.normal >= 0);
+    glUniform1i(m_program.hasDiffuse, layout.diffuse >= 0);
+    m_attribBuffer = m_stream;
+    m_attribOffset = m_streamOffset;
+    m_attribStride = stride;
+    m_attribFvf = m_fvf;
+  }
+
+  if (m_dirty != 0) {
+    if (m_dirty & kDirtyTransforms) UploadTransforms();
+    if (m_dirty & kDirtyLight) UploadLight();
+    if (m_dirty & kDirtyMaterial) UploadMaterial();
+    if (m_dirty & kDirtyLightingStates) UploadLightingStates();
+    if (m_dirty & kDirtyStage) UploadStage();
+    if (m_dirty & kDirtyRaster) ApplyRasterState();
+    if (m_dirty & kDirtySampler) ApplySamplerState();
+    m_dirty = 0;
+  }
+
+  // With no texture (or COLOROP DISABLE) the stage is skipped and the output is the diffuse colour.
+  const bool stageOn = m_texture != nullptr && m_stageStates[0][D3DTSS_COLOROP] != D3DTOP_DISABLE;
+  glUniform1i(m_program.stageOn, stageOn);
+  if (stageOn) {
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, m_texture->Name());
+  }
+  glDrawArrays(mode, static_cast<GLint>(StartVertex), static_cast<GLsizei>(count));
+  CheckGlError("DrawPrimitive");
+  return D3D_OK;
+}
+
+}  // namespace qrx::gl

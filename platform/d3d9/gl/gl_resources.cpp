@@ -1,0 +1,218 @@
+#include "platform/d3d9/gl/gl_resources.h"
+
+#include <algorithm>
+#include <new>
+
+#include "platform/d3d9/gl/d3d_gl_differences.h"
+#include "platform/d3d9/gl/gl_device.h"
+
+namespace qrx::gl {
+
+namespace {
+constexpr UINT kMaxSurfaceSide = 32768;
+
+bool GlOutOfMemory() {
+  bool oom = false;
+  for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) oom |= e == GL_OUT_OF_MEMORY;
+  return oom;
+}
+}  // namespace
+
+bool ResolveLockRect(const RECT* pRect, UINT width, UINT height, RECT* out) {
+  if (pRect == nullptr) {
+    *out = RECT{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
+    return true;
+  }
+  const RECT& r = *pRect;
+  if (r.left < 0 || r.top < 0 || r.left >= r.right || r.top >= r.bottom ||
+      static_cast<UINT>(r.right) > width || static_cast<UINT>(r.bottom) > height) {
+    return false;
+  }
+  *out = r;
+  return true;
+}
+
+// ---- Vertex buffer -----------------------------------------------------------------------------
+
+GlVertexBuffer::GlVertexBuffer(GlDevice* device) : m_device(device) { m_device->AddRef(); }
+
+GlVertexBuffer::~GlVertexBuffer() {
+  m_device->ForgetResource(this);
+  if (!m_device->MakeCurrent()) m_buffer.Abandon();
+  m_buffer.Reset();
+  m_device->Release();
+}
+
+HRESULT GlVertexBuffer::Create(GlDevice* device, UINT length, GlVertexBuffer** out) {
+  auto* vb = new (std::nothrow) GlVertexBuffer(device);
+  if (vb == nullptr) return E_OUTOFMEMORY;
+  try {
+    vb->m_data.assign(length, 0);
+  } catch (const std::bad_alloc&) {
+    vb->Release();
+    return E_OUTOFMEMORY;
+  }
+  if (!device->MakeCurrent()) {
+    vb->Release();
+    return D3DERR_INVALIDCALL;
+  }
+  GlOutOfMemory();  // start from a clean error state
+  vb->m_buffer = GlBuffer::Create();
+  glBindBuffer(GL_ARRAY_BUFFER, vb->m_buffer.get());
+  glBufferData(GL_ARRAY_BUFFER, length, vb->m_data.data(), GL_STATIC_DRAW);
+  if (GlOutOfMemory()) {
+    vb->Release();
+    return D3DERR_OUTOFVIDEOMEMORY;
+  }
+  *out = vb;
+  return D3D_OK;
+}
+
+HRESULT GlVertexBuffer::Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags) {
+  if (ppbData == nullptr) return D3DERR_INVALIDCALL;
+  const UINT length = Length();
+  if (OffsetToLock > length) return D3DERR_INVALIDCALL;
+  const UINT size = SizeToLock == 0 ? length - OffsetToLock : SizeToLock;
+  if (size > length - OffsetToLock) return D3DERR_INVALIDCALL;
+  *ppbData = m_data.data() + OffsetToLock;
+  ++m_lockCount;
+  if ((Flags & D3DLOCK_READONLY) == 0 && size > 0) {
+    const UINT end = OffsetToLock + size;
+    m_dirtyBegin = m_dirty ? std::min(m_dirtyBegin, OffsetToLock) : OffsetToLock;
+    m_dirtyEnd = m_dirty ? std::max(m_dirtyEnd, end) : end;
+    m_dirty = true;
+  }
+  return D3D_OK;
+}
+
+HRESULT GlVertexBuffer::Unlock() {
+  if (m_lockCount == 0) return D3DERR_INVALIDCALL;
+  if (--m_lockCount > 0 || !m_dirty) return D3D_OK;
+  m_dirty = false;
+  if (!m_device->MakeCurrent()) return D3DERR_INVALIDCALL;
+  glBindBuffer(GL_ARRAY_BUFFER, m_buffer.get());
+  glBufferSubData(GL_ARRAY_BUFFER, m_dirtyBegin, m_dirtyEnd - m_dirtyBegin,
+                  m_data.data() + m_dirtyBegin);
+  return D3D_OK;
+}
+
+// ---- Texture -----------------------------------------------------------------------------------
+
+GlTexture::GlTexture(GlDevice* device, UINT width, UINT height, D3DFORMAT format)
+    : m_device(device), m_width(width), m_height(height), m_format(format) {
+  m_device->AddRef();
+}
+
+GlTexture::~GlTexture() {
+  m_device->ForgetResource(this);
+  if (!m_device->MakeCurrent()) m_texture.Abandon();
+  m_texture.Reset();
+  m_device->Release();
+}
+
+HRESULT GlTexture::Create(GlDevice* device, UINT width, UINT height, D3DFORMAT format,
+                          GlTexture** out) {
+  auto* tex = new (std::nothrow) GlTexture(device, width, height, format);
+  if (tex == nullptr) return E_OUTOFMEMORY;
+  try {
+    tex->m_bits.assign(static_cast<size_t>(width) * height * 4, 0);
+  } catch (const std::bad_alloc&) {
+    tex->Release();
+    return E_OUTOFMEMORY;
+  }
+  if (!device->MakeCurrent()) {
+    tex->Release();
+    return D3DERR_INVALIDCALL;
+  }
+  GlOutOfMemory();
+  tex->m_texture = GlTextureName::Create();
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, tex->m_texture.get());
+  // One level only: GL must not wait for mipmaps that never come.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width),
+               static_cast<GLsizei>(height), 0, GL_BGRA, GL_UNSIGNED_BYTE, tex->m_bits.data());
+  SetTexelSwizzle(tex->m_texture.get(), format);
+  if (GlOutOfMemory()) {
+    tex->Release();
+    return D3DERR_OUTOFVIDEOMEMORY;
+  }
+  *out = tex;
+  return D3D_OK;
+}
+
+HRESULT GlTexture::LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect,
+                            DWORD Flags) {
+  if (Level != 0 || pLockedRect == nullptr || m_locked) return D3DERR_INVALIDCALL;
+  RECT r;
+  if (!ResolveLockRect(pRect, m_width, m_height, &r)) return D3DERR_INVALIDCALL;
+  const int pitch = static_cast<int>(m_width) * 4;
+  pLockedRect->Pitch = pitch;
+  pLockedRect->pBits = m_bits.data() + static_cast<size_t>(r.top) * pitch + r.left * 4;
+  m_locked = true;
+  m_lockReadOnly = (Flags & D3DLOCK_READONLY) != 0;
+  m_lockRect = r;
+  return D3D_OK;
+}
+
+HRESULT GlTexture::UnlockRect(UINT Level) {
+  if (Level != 0 || !m_locked) return D3DERR_INVALIDCALL;
+  m_locked = false;
+  if (m_lockReadOnly) return D3D_OK;
+  if (!m_device->MakeCurrent()) return D3DERR_INVALIDCALL;
+  const RECT& r = m_lockRect;
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, m_texture.get());
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(m_width));
+  const size_t pitch = static_cast<size_t>(m_width) * 4;
+  glTexSubImage2D(GL_TEXTURE_2D, 0, r.left, r.top, r.right - r.left, r.bottom - r.top, GL_BGRA,
+                  GL_UNSIGNED_BYTE,
+                  m_bits.data() + static_cast<size_t>(r.top) * pitch + r.left * 4);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  return D3D_OK;
+}
+
+// ---- Surface -----------------------------------------------------------------------------------
+
+GlSurface::GlSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool)
+    : m_width(width), m_height(height), m_format(format), m_pool(pool) {}
+
+HRESULT GlSurface::Create(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
+                          GlSurface** out) {
+  if (out == nullptr || width == 0 || height == 0 || width > kMaxSurfaceSide ||
+      height > kMaxSurfaceSide || (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8)) {
+    return D3DERR_INVALIDCALL;
+  }
+  auto* s = new (std::nothrow) GlSurface(width, height, format, pool);
+  if (s == nullptr) return E_OUTOFMEMORY;
+  try {
+    s->m_bits.assign(static_cast<size_t>(width) * height * 4, 0);
+  } catch (const std::bad_alloc&) {
+    s->Release();
+    return E_OUTOFMEMORY;
+  }
+  *out = s;
+  return D3D_OK;
+}
+
+HRESULT GlSurface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD) {
+  if (pLockedRect == nullptr || m_locked) return D3DERR_INVALIDCALL;
+  RECT r;
+  if (!ResolveLockRect(pRect, m_width, m_height, &r)) return D3DERR_INVALIDCALL;
+  pLockedRect->Pitch = Pitch();
+  pLockedRect->pBits = m_bits.data() + static_cast<size_t>(r.top) * Pitch() + r.left * 4;
+  m_locked = true;
+  return D3D_OK;
+}
+
+HRESULT GlSurface::UnlockRect() {
+  if (!m_locked) return D3DERR_INVALIDCALL;
+  m_locked = false;
+  return D3D_OK;
+}
+
+}  // namespace qrx::gl

@@ -1,0 +1,101 @@
+// The device's resources: vertex buffers and textures (a CPU copy that Lock hands out, uploaded
+// to GL at Unlock) and system-memory surfaces (CPU only). Depends on gl_owners.h; each GL
+// resource holds a reference to its device, whose context owns the GL objects.
+#pragma once
+
+#include <vector>
+
+#include "platform/d3d9/gl/gl_owners.h"
+#include "platform/d3d9/gl/gl_refcounted.h"
+
+namespace qrx::gl {
+
+class GlDevice;
+
+class GlVertexBuffer final : public RefCounted<IDirect3DVertexBuffer9> {
+ public:
+  // Returns D3D_OK, E_OUTOFMEMORY or D3DERR_OUTOFVIDEOMEMORY.
+  static HRESULT Create(GlDevice* device, UINT length, GlVertexBuffer** out);
+
+  HRESULT Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags) override;
+  HRESULT Unlock() override;
+
+  GLuint Name() const { return m_buffer.get(); }
+  UINT Length() const { return static_cast<UINT>(m_data.size()); }
+
+ private:
+  explicit GlVertexBuffer(GlDevice* device);
+  ~GlVertexBuffer() override;
+
+  GlDevice* m_device;
+  std::vector<BYTE> m_data;
+  GlBuffer m_buffer;
+  int m_lockCount = 0;
+  bool m_dirty = false;
+  UINT m_dirtyBegin = 0;
+  UINT m_dirtyEnd = 0;
+};
+
+class GlTexture final : public RefCounted<IDirect3DTexture9> {
+ public:
+  // One level of A8R8G8B8 or X8R8G8B8. Returns D3D_OK, E_OUTOFMEMORY or
+  // D3DERR_OUTOFVIDEOMEMORY.
+  static HRESULT Create(GlDevice* device, UINT width, UINT height, D3DFORMAT format,
+                        GlTexture** out);
+
+  HRESULT LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect,
+                   DWORD Flags) override;
+  HRESULT UnlockRect(UINT Level) override;
+
+  GLuint Name() const { return m_texture.get(); }
+  UINT Width() const { return m_width; }
+  UINT Height() const { return m_height; }
+
+ private:
+  GlTexture(GlDevice* device, UINT width, UINT height, D3DFORMAT format);
+  ~GlTexture() override;
+
+  GlDevice* m_device;
+  UINT m_width;
+  UINT m_height;
+  D3DFORMAT m_format;
+  std::vector<BYTE> m_bits;
+  GlTextureName m_texture;
+  bool m_locked = false;
+  bool m_lockReadOnly = false;
+  RECT m_lockRect{};
+};
+
+// A system-memory picture; GetFrontBufferData and GetBackBufferData write into it.
+class GlSurface final : public RefCounted<IDirect3DSurface9> {
+ public:
+  // A8R8G8B8 or X8R8G8B8. Returns D3D_OK, D3DERR_INVALIDCALL or E_OUTOFMEMORY.
+  static HRESULT Create(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool, GlSurface** out);
+
+  HRESULT LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) override;
+  HRESULT UnlockRect() override;
+
+  UINT Width() const { return m_width; }
+  UINT Height() const { return m_height; }
+  D3DFORMAT Format() const { return m_format; }
+  D3DPOOL Pool() const { return m_pool; }
+  int Pitch() const { return static_cast<int>(m_width) * 4; }
+  BYTE* Bits() { return m_bits.data(); }
+
+ private:
+  GlSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool);
+  ~GlSurface() override = default;
+
+  UINT m_width;
+  UINT m_height;
+  D3DFORMAT m_format;
+  D3DPOOL m_pool;
+  std::vector<BYTE> m_bits;
+  bool m_locked = false;
+};
+
+// A rectangle inside width x height: pRect null is the whole area; false when it is empty or
+// reaches outside.
+bool ResolveLockRect(const RECT* pRect, UINT width, UINT height, RECT* out);
+
+}  // namespace qrx::gl

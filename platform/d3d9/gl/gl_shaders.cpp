@@ -1,0 +1,227 @@
+#include "platform/d3d9/gl/gl_shaders.h"
+
+namespace qrx::gl {
+
+namespace {
+
+// Lighting follows D3D9's per-vertex formula in camera space: emissive, ambient (global and the
+// light's), diffuse N.L and Blinn specular with a local viewer, all scaled by the light's
+// attenuation; colours are clamped per vertex and then interpolated (Gouraud).
+constexpr const char* kVertexShaderHead = R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec4 a_diffuse;
+layout(location = 3) in vec2 a_texCoord;
+
+uniform mat4 u_worldView;
+uniform mat4 u_projection;
+uniform mat3 u_normalMatrix;
+uniform bool u_hasNormal;
+uniform bool u_hasDiffuse;
+
+uniform bool u_lighting;
+uniform bool u_specularEnable;
+uniform bool u_normalizeNormals;
+uniform bool u_localViewer;
+uniform bool u_colorVertex;
+uniform vec3 u_globalAmbient;
+
+uniform bool u_lightOn;
+uniform int u_lightType;
+uniform vec3 u_lightPosition;
+uniform vec3 u_lightDirection;
+uniform vec3 u_lightAmbient;
+uniform vec3 u_lightDiffuse;
+uniform vec3 u_lightSpecular;
+uniform float u_lightRange;
+uniform vec3 u_lightAttenuation;
+
+uniform vec4 u_matDiffuse;
+uniform vec4 u_matAmbient;
+uniform vec4 u_matSpecular;
+uniform vec4 u_matEmissive;
+uniform float u_matPower;
+
+out vec4 v_diffuse;
+out vec3 v_specular;
+out vec2 v_texCoord;
+
+void main() {
+  vec4 V = u_worldView * vec4(a_position, 1.0);
+  gl_Position = u_projection * V;
+)";
+
+constexpr const char* kVertexShaderTail = R"(
+  v_texCoord = a_texCoord;
+  v_specular = vec3(0.0);
+  if (!u_lighting) {
+    v_diffuse = u_hasDiffuse ? a_diffuse : vec4(1.0);
+    return;
+  }
+  vec4 cd = (u_hasDiffuse && u_colorVertex) ? a_diffuse : u_matDiffuse;
+  vec3 N = vec3(0.0);
+  if (u_hasNormal) {
+    N = u_normalMatrix * a_normal;
+    if (u_normalizeNormals && dot(N, N) > 0.0) N = normalize(N);
+  }
+  vec3 diffuse = u_matEmissive.rgb + u_matAmbient.rgb * u_globalAmbient;
+  vec3 specular = vec3(0.0);
+  if (u_lightOn) {
+    vec3 L;
+    float atten;
+    if (u_lightType == 3) {
+      L = u_lightDirection;
+      atten = 1.0;
+    } else {
+      vec3 toLight = u_lightPosition - V.xyz;
+      float d = length(toLight);
+      L = d > 0.0 ? toLight / d : vec3(0.0);
+      float denom = u_lightAttenuation.x + u_lightAttenuation.y * d +
+                    u_lightAttenuation.z * d * d;
+      atten = d > u_lightRange ? 0.0 : 1.0 / max(denom, 1e-20);
+    }
+    float NdotL = max(dot(N, L), 0.0);
+    diffuse += u_matAmbient.rgb * u_lightAmbient * atten + cd.rgb * u_lightDiffuse * NdotL * atten;
+    if (u_specularEnable && NdotL > 0.0) {
+      vec3 toEye = dot(V.xyz, V.xyz) > 0.0 ? normalize(-V.xyz) : vec3(0.0, 0.0, -1.0);
+      vec3 H = u_localViewer ? toEye + L : vec3(0.0, 0.0, 1.0) + L;
+      H = dot(H, H) > 0.0 ? normalize(H) : vec3(0.0);
+      float NdotH = max(dot(N, H), 0.0);
+      // pow(0, 0) is undefined in GLSL; x^0 is 1.
+      float highlight = u_matPower <= 0.0 ? 1.0 : (NdotH > 0.0 ? pow(NdotH, u_matPower) : 0.0);
+      specular = u_matSpecular.rgb * u_lightSpecular * highlight * atten;
+    }
+  }
+  v_diffuse = vec4(clamp(diffuse, 0.0, 1.0), clamp(cd.a, 0.0, 1.0));
+  v_specular = clamp(specular, 0.0, 1.0);
+}
+)";
+
+// Texture stage 0. With no texture, or COLOROP DISABLE, the stage is skipped and the output is the
+// diffuse colour. At stage 0 CURRENT is DIFFUSE. Specular is added after the stage, RGB only.
+constexpr const char* kFragmentShader = R"(#version 330 core
+in vec4 v_diffuse;
+in vec3 v_specular;
+in vec2 v_texCoord;
+
+uniform bool u_stageOn;
+uniform int u_colorOp;
+uniform int u_colorArg1;
+uniform int u_colorArg2;
+uniform int u_alphaOp;
+uniform int u_alphaArg1;
+uniform int u_alphaArg2;
+uniform bool u_specularEnable;
+uniform sampler2D u_texture;
+
+out vec4 fragColor;
+
+vec4 Arg(int arg, vec4 tex) {
+  vec4 v = (arg & 15) == 2 ? tex : v_diffuse;   // D3DTA_TEXTURE; DIFFUSE and CURRENT = diffuse
+  if ((arg & 32) != 0) v = vec4(v.a);           // D3DTA_ALPHAREPLICATE
+  if ((arg & 16) != 0) v = vec4(1.0) - v;       // D3DTA_COMPLEMENT
+  return v;
+}
+
+vec4 Op(int op, int arg1, int arg2, vec4 tex) {
+  if (op == 2) return Arg(arg1, tex);                    // SELECTARG1
+  if (op == 3) return Arg(arg2, tex);                    // SELECTARG2
+  if (op == 4) return Arg(arg1, tex) * Arg(arg2, tex);   // MODULATE
+  return v_diffuse;
+}
+
+void main() {
+  vec4 color = v_diffuse;
+  if (u_stageOn) {
+    vec4 tex = texture(u_texture, v_texCoord);
+    color.rgb = Op(u_colorOp, u_colorArg1, u_colorArg2, tex).rgb;
+    color.a = Op(u_alphaOp, u_alphaArg1, u_alphaArg2, tex).a;
+  }
+  if (u_specularEnable) color.rgb = min(color.rgb + v_specular, vec3(1.0));
+  fragColor = color;
+}
+)";
+
+GlShader Compile(GLenum type, const char* const* sources, GLsizei count, std::string* log) {
+  GlShader shader(glCreateShader(type));
+  glShaderSource(shader.get(), count, sources, nullptr);
+  glCompileShader(shader.get());
+  GLint ok = GL_FALSE;
+  glGetShaderiv(shader.get(), GL_COMPILE_STATUS, &ok);
+  if (ok != GL_TRUE) {
+    GLint length = 0;
+    glGetShaderiv(shader.get(), GL_INFO_LOG_LENGTH, &length);
+    std::string text(static_cast<size_t>(length > 0 ? length : 1), '\0');
+    glGetShaderInfoLog(shader.get(), length, nullptr, text.data());
+    *log += text;
+    return GlShader();
+  }
+  return shader;
+}
+
+}  // namespace
+
+bool BuildFixedFunctionProgram(DepthRange depthRange, FixedFunctionProgram* out, std::string* log) {
+  const char* vertexSources[] = {kVertexShaderHead, DepthRemapGlsl(depthRange), kVertexShaderTail};
+  GlShader vs = Compile(GL_VERTEX_SHADER, vertexSources, 3, log);
+  GlShader fs = Compile(GL_FRAGMENT_SHADER, &kFragmentShader, 1, log);
+  if (!vs || !fs) return false;
+
+  GlProgram program = GlProgram::Create();
+  glAttachShader(program.get(), vs.get());
+  glAttachShader(program.get(), fs.get());
+  glLinkProgram(program.get());
+  GLint ok = GL_FALSE;
+  glGetProgramiv(program.get(), GL_LINK_STATUS, &ok);
+  if (ok != GL_TRUE) {
+    GLint length = 0;
+    glGetProgramiv(program.get(), GL_INFO_LOG_LENGTH, &length);
+    std::string text(static_cast<size_t>(length > 0 ? length : 1), '\0');
+    glGetProgramInfoLog(program.get(), length, nullptr, text.data());
+    *log += text;
+    return false;
+  }
+  glDetachShader(program.get(), vs.get());
+  glDetachShader(program.get(), fs.get());
+
+  const GLuint p = program.get();
+  auto at = [p](const char* name) { return glGetUniformLocation(p, name); };
+  FixedFunctionProgram& f = *out;
+  f.worldView = at("u_worldView");
+  f.projection = at("u_projection");
+  f.normalMatrix = at("u_normalMatrix");
+  f.hasNormal = at("u_hasNormal");
+  f.hasDiffuse = at("u_hasDiffuse");
+  f.lighting = at("u_lighting");
+  f.specularEnable = at("u_specularEnable");
+  f.normalizeNormals = at("u_normalizeNormals");
+  f.localViewer = at("u_localViewer");
+  f.colorVertex = at("u_colorVertex");
+  f.globalAmbient = at("u_globalAmbient");
+  f.lightOn = at("u_lightOn");
+  f.lightType = at("u_lightType");
+  f.lightPosition = at("u_lightPosition");
+  f.lightDirection = at("u_lightDirection");
+  f.lightAmbient = at("u_lightAmbient");
+  f.lightDiffuse = at("u_lightDiffuse");
+  f.lightSpecular = at("u_lightSpecular");
+  f.lightRange = at("u_lightRange");
+  f.lightAttenuation = at("u_lightAttenuation");
+  f.matDiffuse = at("u_matDiffuse");
+  f.matAmbient = at("u_matAmbient");
+  f.matSpecular = at("u_matSpecular");
+  f.matEmissive = at("u_matEmissive");
+  f.matPower = at("u_matPower");
+  f.stageOn = at("u_stageOn");
+  f.colorOp = at("u_colorOp");
+  f.colorArg1 = at("u_colorArg1");
+  f.colorArg2 = at("u_colorArg2");
+  f.alphaOp = at("u_alphaOp");
+  f.alphaArg1 = at("u_alphaArg1");
+  f.alphaArg2 = at("u_alphaArg2");
+  f.texture = at("u_texture");
+  f.program = std::move(program);
+  return true;
+}
+
+}  // namespace qrx::gl
