@@ -211,6 +211,10 @@ bool CRecordingDevice::ConsumeCreationFailure() {
 
 bool CRecordingDevice::ConsumeLockFailure() {
   if (m_nFailLocks <= 0) return false;
+  if (m_nLocksBeforeFailing > 0) {
+    --m_nLocksBeforeFailing;
+    return false;
+  }
   --m_nFailLocks;
   return true;
 }

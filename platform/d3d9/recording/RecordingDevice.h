@@ -77,10 +77,14 @@ class CRecordingDevice : public IDirect3DDevice9 {
   // Locks taken and not yet unlocked, over all live resources.
   int OpenLocks() const;
 
-  // The next n resource creations fail with D3DERR_OUTOFVIDEOMEMORY and return no object; the
-  // next n locks of any resource fail with D3DERR_INVALIDCALL and return no data.
+  // The next n resource creations fail with D3DERR_OUTOFVIDEOMEMORY and return no object; n
+  // locks of any resource, after `after` more have succeeded, fail with D3DERR_INVALIDCALL and
+  // return no data.
   void FailNextCreations(int n) { m_nFailCreations = n; }
-  void FailNextLocks(int n) { m_nFailLocks = n; }
+  void FailNextLocks(int n, int after = 0) {
+    m_nFailLocks = n;
+    m_nLocksBeforeFailing = after;
+  }
 
   // What GetFrontBufferData writes into every pixel of its surface, and what it returns.
   void SetFrontBuffer(D3DCOLOR color, HRESULT result) {
@@ -149,6 +153,7 @@ class CRecordingDevice : public IDirect3DDevice9 {
   int m_nOverReleases = 0;
   int m_nFailCreations = 0;
   int m_nFailLocks = 0;
+  int m_nLocksBeforeFailing = 0;
   std::map<DWORD, D3DMATRIX> m_transforms;
   std::map<DWORD, DWORD> m_renderStates;
   D3DMATERIAL9 m_material{};
