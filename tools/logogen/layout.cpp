@@ -170,15 +170,15 @@ void AddHands(std::vector<Mesh>& meshes) {
   second.tailLength = 26;
   second.tailHalf = 1.5;
   second.weightRadius = 4;
-  second.yBack = 17;
-  second.yFront = 19;
+  second.yBack = 18;
+  second.yFront = 20;
   second.bevel = 0.45;
   Mesh s = Hand(second);
   // A cap over the centre that holds the hands.
   Shape cap;
   cap.contours.push_back(Circle({0, 0}, 3.2, 32));
   NormalizeShape(cap);
-  ExtrudeBevelled(s, cap, 18.5, 21.5, 0.8);
+  ExtrudeBevelled(s, cap, 19.5, 22.5, 0.8);
   meshes.push_back(Named(std::move(s), "Second", kMatSecond));
 
   HandStyle minute;
@@ -198,28 +198,29 @@ void AddHands(std::vector<Mesh>& meshes) {
   hour.tipHalf = 2.6;
   hour.pointLength = 9;
   hour.hubRadius = 8.5;
-  hour.yBack = 9;
-  hour.yFront = 12;
+  hour.yBack = 8;
+  hour.yFront = 11;
   hour.bevel = 0.9;
   meshes.push_back(Named(Hand(hour), "Hour", kMatHand));
 }
 
 void AddLeaves(std::vector<Mesh>& meshes) {
-  // A laurel spray under the text: three leaves on each side of a berry, along an arc.
+  // A small laurel spray between the last text row and the 6: three leaves on each side of
+  // a berry, following the dial's curve and pointing away from the berry.
   const char* const names[6] = {"Leaf01", "Leaf02", "Leaf03", "Leaf04", "Leaf05", "Leaf06"};
+  constexpr double kSprayRadius = 100;
   for (int i = 0; i < 6; ++i) {
     const int side = i < 3 ? -1 : 1;
     const int k = i % 3;
-    const double a = (-90 + side * (12 + 13 * k)) * kPi / 180;
-    const Vec2 base{98 * std::cos(a), 98 * std::sin(a)};
-    // Each leaf points along the arc, away from the centre of the spray, tilted outward.
-    const double along = a + side * (kPi / 2) + side * 0.35;
+    const double a = (-90 + side * (5 + 7.5 * k)) * kPi / 180;
+    const Vec2 base{kSprayRadius * std::cos(a), kSprayRadius * std::sin(a)};
+    const double along = a + side * (kPi / 2 + 0.45);
     Mesh m;
-    ExtrudeBevelled(m, LeafOutline(14, 5.5, along, base), -1, 1, 0.4);
+    ExtrudeBevelled(m, LeafOutline(11, 4.2, along, base), -1, 1, 0.4);
     meshes.push_back(Named(std::move(m), names[i], kMatLeaf));
   }
   Shape berry;
-  berry.contours.push_back(Circle({0, -98}, 3, 24));
+  berry.contours.push_back(Circle({0, -kSprayRadius}, 2.6, 24));
   NormalizeShape(berry);
   Mesh node;
   ExtrudeBevelled(node, berry, -1.5, 1.5, 1.0);
