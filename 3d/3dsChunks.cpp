@@ -76,3 +76,45 @@ const char* ChunkName(WORD id) {
   const TChunkInfo* info = FindChunkInfo(id);
   return info ? info->szName : "?";
 }
+
+namespace {
+
+bool WalkLevel(const unsigned char* data, size_t pos, size_t end, int depth, int maxDepth,
+               const ChunkVisitor& visit) {
+  if (depth > maxDepth) return false;
+  while (pos < end) {
+    if (end - pos < 6) return false;
+    WORD id = static_cast<WORD>(data[pos] | (data[pos + 1] << 8));
+    DWORD length = static_cast<DWORD>(data[pos + 2]) | (static_cast<DWORD>(data[pos + 3]) << 8) |
+                   (static_cast<DWORD>(data[pos + 4]) << 16) |
+                   (static_cast<DWORD>(data[pos + 5]) << 24);
+    if (length < 6 || length > end - pos) return false;
+    visit(id, length, depth);
+    const size_t chunkEnd = pos + length;
+    size_t children = pos + 6;
+    const TChunkInfo* info = FindChunkInfo(id);
+    ChunkLayout layout = info ? info->layout : ChunkLayout::Leaf;
+    if (layout == ChunkLayout::NamedContainer) {
+      while (children < chunkEnd && data[children] != 0) ++children;
+      if (children < chunkEnd) ++children;
+    } else if (layout == ChunkLayout::FaceArray) {
+      if (chunkEnd - children < 2) return false;
+      size_t count = static_cast<size_t>(data[children] | (data[children + 1] << 8));
+      if ((chunkEnd - children - 2) / 8 < count) return false;
+      children += 2 + 8 * count;
+    }
+    if (layout != ChunkLayout::Leaf &&
+        !WalkLevel(data, children, chunkEnd, depth + 1, maxDepth, visit))
+      return false;
+    pos = chunkEnd;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WalkChunkTree(const unsigned char* data, size_t size, const ChunkVisitor& visit,
+                   int maxDepth) {
+  if (!data || size < 6) return false;
+  return WalkLevel(data, 0, size, 0, maxDepth, visit);
+}

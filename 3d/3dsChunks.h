@@ -2,6 +2,9 @@
 // by the reader and the 3dsdump tool. Depends on platform/wintypes.h only.
 #pragma once
 
+#include <cstddef>
+#include <functional>
+
 #include "platform/wintypes.h"
 
 enum : WORD {
@@ -60,3 +63,11 @@ struct TChunkInfo {
 const TChunkInfo* FindChunkInfo(WORD id);
 // The name of a known id, or "?".
 const char* ChunkName(WORD id);
+
+// Walks the chunk tree of a whole file in memory, calling visit(id, length, depth) for each chunk
+// in file order; the children of a chunk are known from its layout in the table (unknown ids are
+// leaves). Returns false when the structure is damaged (a header cut short, a length below 6 or
+// past the parent, nesting deeper than maxDepth); the chunks before the damage have been visited.
+using ChunkVisitor = std::function<void(WORD id, DWORD length, int depth)>;
+bool WalkChunkTree(const unsigned char* data, size_t size, const ChunkVisitor& visit,
+                   int maxDepth = 64);

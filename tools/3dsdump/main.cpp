@@ -1,0 +1,73 @@
+// 3dsdump FILE: one tab-separated line per object the reader stores (object, name, vertices,
+// faces, material) and per material (material, name). Exit 0; 1 when the reader refuses the
+// file; 2 when the file cannot be opened.
+// 3dsdump --chunks FILE: the chunk tree, one line per chunk (id, name, length, depth).
+// Messages go to stderr; no window is opened.
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "3d/3dsChunks.h"
+#include "3d/Load3ds.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr, "usage: 3dsdump [--chunks] FILE\n");
+  return 2;
+}
+
+bool ReadFile(const char* path, std::vector<unsigned char>* bytes) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (!file) return false;
+  unsigned char block[65536];
+  size_t n;
+  while ((n = std::fread(block, 1, sizeof block, file)) > 0)
+    bytes->insert(bytes->end(), block, block + n);
+  bool ok = !std::ferror(file);
+  std::fclose(file);
+  return ok;
+}
+
+int DumpChunks(const char* path) {
+  std::vector<unsigned char> bytes;
+  if (!ReadFile(path, &bytes)) {
+    std::fprintf(stderr, "3dsdump: cannot open \"%s\"\n", path);
+    return 2;
+  }
+  bool whole = WalkChunkTree(bytes.data(), bytes.size(), [](WORD id, DWORD length, int depth) {
+    std::printf("0x%04X\t%s\t%u\t%d\n", id, ChunkName(id), length, depth);
+  });
+  if (!whole) {
+    std::fprintf(stderr, "3dsdump: \"%s\" is damaged after the chunks shown\n", path);
+    return 1;
+  }
+  return 0;
+}
+
+int DumpScene(const char* path) {
+  if (std::FILE* file = std::fopen(path, "rb")) {
+    std::fclose(file);
+  } else {
+    T3dsScene scene;
+    CLoad3ds().Load(path, scene);  // says why on stderr
+    return 2;
+  }
+  T3dsScene scene;
+  if (!CLoad3ds().Load(path, scene)) return 1;
+  for (int i = 0; i < scene.nObjects; ++i) {
+    const T3dsObject& o = *scene.pObjects[i];
+    std::printf("object\t%s\t%d\t%d\t%s\n", o.szName, o.nVertices, o.nFaces, o.szMaterial);
+  }
+  for (int i = 0; i < scene.nMaterials; ++i)
+    std::printf("material\t%s\n", scene.pMaterials[i]->szName);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--chunks") != 0) return DumpScene(argv[1]);
+  if (argc == 3 && std::strcmp(argv[1], "--chunks") == 0) return DumpChunks(argv[2]);
+  return Usage();
+}
