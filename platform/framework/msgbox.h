@@ -21,6 +21,6 @@ inline int MessageBox(HWND hWnd, const char* text, const char* caption, UINT typ
 }
 
 // Tests replace the box with their own function; an empty function restores the real box.
-using MessageBoxHook = std::function<int(HWND hWnd, const char* text, const char* caption,
-                                         UINT type)>;
+using MessageBoxHook =
+    std::function<int(HWND hWnd, const char* text, const char* caption, UINT type)>;
 void SetMessageBoxHook(MessageBoxHook hook);

@@ -1,0 +1,66 @@
+// The application object and its runner: CWinApp (one per program, constructed statically),
+// InitInstance and the message loop over QApplication, profile functions, the quit message, and
+// the check for a display. Depends on wnd.h, cursor.h, profile.h and Qt Widgets.
+#pragma once
+
+#include <string>
+
+#include "platform/framework/cursor.h"
+#include "platform/wintypes.h"
+
+class CWnd;
+
+class CWinApp {
+ public:
+  // lpszAppName null: the program file's name without folder and extension.
+  explicit CWinApp(const char* lpszAppName = nullptr);
+  virtual ~CWinApp();
+  CWinApp(const CWinApp&) = delete;
+  CWinApp& operator=(const CWinApp&) = delete;
+
+  // TRUE: run the message loop until the main window is destroyed (or the quit message);
+  // FALSE: end at once with exit code 0.
+  virtual BOOL InitInstance();
+  // The exit code; by default the quit message's.
+  virtual int ExitInstance();
+
+  // Settings go to <config home>/<key>/<profile name>.ini (see profile.h).
+  void SetRegistryKey(const char* lpszRegistryKey);
+  UINT GetProfileInt(const char* lpszSection, const char* lpszEntry, int nDefault);
+  BOOL WriteProfileInt(const char* lpszSection, const char* lpszEntry, int nValue);
+  // (Optional) Where the profile functions read and write.
+  std::string GetProfileFilePath() const;
+
+  // IDC_BLANK: the fully transparent cursor; other ids: null.
+  HCURSOR LoadCursor(UINT nIDResource) const { return LoadCursorResource(nIDResource); }
+  HCURSOR LoadStandardCursor(UINT nID) const { return LoadStandardCursorShape(nID); }
+
+  CWnd* m_pMainWnd = nullptr;
+  const char* m_pszAppName = nullptr;
+  const char* m_pszRegistryKey = nullptr;
+  const char* m_pszProfileName = nullptr;
+  // The command line as the program got it: m_argv[0] is the program, m_argc counts it.
+  int m_argc = 0;
+  char** m_argv = nullptr;
+
+ private:
+  std::string m_strAppName;
+  std::string m_strRegistryKey;
+};
+
+// The one application object; null when none is constructed.
+CWinApp* AfxGetApp();
+
+// The program's main(): checks for a display (when no Qt application exists yet), makes the
+// QApplication, runs InitInstance and, when it returns TRUE, the message loop. Returns the exit
+// code: 0 normally, 1 when there is no application object or no display (a message on stderr
+// says why).
+int AfxWinMain(int argc, char** argv);
+
+// Asks the message loop to end with nExitCode once it gets to the message (queued, so a call
+// before the loop starts ends it at its first message).
+void PostQuitMessage(int nExitCode);
+
+// Whether a GUI can start: an X server accepts a connection, or QT_QPA_PLATFORM names a platform
+// other than xcb (which is trusted). Otherwise false, with the reason in *why.
+bool HaveDisplay(std::string* why);

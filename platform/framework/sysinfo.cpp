@@ -1,0 +1,37 @@
+#include "sysinfo.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+int GetSystemMetrics(int nIndex) {
+  if (nIndex != SM_CXSCREEN && nIndex != SM_CYSCREEN) return 0;
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return 0;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return 0;
+  const QRect geometry = screen->geometry();
+  const qreal dpr = screen->devicePixelRatio();
+  const int logical = nIndex == SM_CXSCREEN ? geometry.width() : geometry.height();
+  return static_cast<int>(std::lround(logical * dpr));
+}
+
+DWORD GetModuleFileNameA(void* hModule, char* lpFilename, DWORD nSize) {
+  if (hModule || !lpFilename || nSize == 0) return 0;
+  char* path = realpath("/proc/self/exe", nullptr);
+  if (!path) return 0;
+  const size_t length = std::strlen(path);
+  DWORD result;
+  if (length < nSize) {
+    std::memcpy(lpFilename, path, length + 1);
+    result = static_cast<DWORD>(length);
+  } else {
+    std::memcpy(lpFilename, path, nSize - 1);
+    lpFilename[nSize - 1] = '\0';
+    result = nSize;
+  }
+  std::free(path);
+  return result;
+}
