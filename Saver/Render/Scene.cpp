@@ -1,5 +1,6 @@
 #include "Scene.h"
 
+#include "Saver/MyScript.h"
 #include "Saver/Resources.h"
 #include "platform/framework/msgbox.h"
 #include "platform/framework/sysinfo.h"
@@ -116,6 +117,7 @@ void CScene::SetupCamera() {
 HRESULT CScene::Render() {
   m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, m_clrBackground, 1.0f, 0);
   if (SUCCEEDED(m_pDevice->BeginScene())) {
+    AnimateFrame(*this);
     m_pDevice->EndScene();
   }
   return m_pDevice->Present(nullptr, nullptr, nullptr, nullptr);

@@ -1,0 +1,56 @@
+#include "BaseWnd.h"
+
+#include "Saver/Resources.h"
+#include "Saver/SaverApp.h"
+#include "platform/framework/cursor.h"
+
+LPCSTR g_lpszWndClass = nullptr;
+
+namespace {
+constexpr UINT_PTR kFrameTimer = 1;
+}
+
+CBaseWnd::CBaseWnd(BOOL bAutoDelete) : m_bAutoDelete(bAutoDelete) {}
+
+CBaseWnd::~CBaseWnd() = default;
+
+// The first window of the process fixes the class cursor: blank for the saver, none for a
+// preview child (the host's cursor shows).
+BOOL CBaseWnd::Create(DWORD dwExStyle, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd) {
+  if (!g_lpszWndClass) {
+    HCURSOR cursor = (dwStyle & WS_CHILD) ? nullptr : LoadCursorResource(IDC_TRANSPARENT);
+    g_lpszWndClass = AfxRegisterWndClass(0, cursor);
+  }
+  return CreateEx(dwExStyle, g_lpszWndClass, nullptr, dwStyle, rect, pParentWnd, 0);
+}
+
+void CBaseWnd::SetBackgroundColor(COLORREF rgb) {
+  m_scene.m_clrBackground = D3DCOLOR_ARGB(0xFF, GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
+}
+
+int CBaseWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+  if (CWnd::OnCreate(lpCreateStruct) == -1) return -1;
+  if (!m_scene.InitD3D(m_hWnd)) return -1;
+  if (!m_scene.InitScene()) return -1;
+  SetBackgroundColor(SaverApp()->m_rgbBackground);
+  m_scene.m_bPendulous = SaverApp()->m_bPendulous;
+  SetTimer(kFrameTimer, 1, nullptr);
+  return 0;
+}
+
+void CBaseWnd::OnTimer(UINT_PTR nIDEvent) {
+  if (nIDEvent == kFrameTimer) {
+    m_scene.Render();
+    return;
+  }
+  CWnd::OnTimer(nIDEvent);
+}
+
+void CBaseWnd::OnDestroy() {
+  m_scene.Cleanup();
+  CWnd::OnDestroy();
+}
+
+void CBaseWnd::PostNcDestroy() {
+  if (m_bAutoDelete) delete this;
+}

@@ -1,0 +1,75 @@
+#include "SaverApp.h"
+
+#include <cstring>
+
+#include "CommandLine.h"
+#include "Options.h"
+#include "Render/BaseWnd.h"
+#include "SaverWnd.h"
+#include "platform/framework/sysinfo.h"
+#include "platform/framework/trace.h"
+#include "platform/framework/wnd.h"
+
+char g_szProgramFolder[4096];
+
+CSaverApp::CSaverApp() = default;
+
+CSaverApp* SaverApp() { return static_cast<CSaverApp*>(AfxGetApp()); }
+
+BOOL CSaverApp::InitInstance() {
+  CWinApp::InitInstance();
+  SetRegistryKey(kRegistryKey);
+  m_rgbBackground = GetProfileInt(kOptionsSection, kOptBackgroundColor.entry,
+                                  static_cast<int>(kOptBackgroundColor.defaultValue));
+  m_bEndWithEffect = GetProfileInt(kOptionsSection, kOptEndWithEffect.entry,
+                                   static_cast<int>(kOptEndWithEffect.defaultValue)) != 0;
+  m_bPendulous = GetProfileInt(kOptionsSection, kOptPendulous.entry,
+                               static_cast<int>(kOptPendulous.defaultValue)) != 0;
+
+  GetModuleFileName(nullptr, g_szProgramFolder, sizeof g_szProgramFolder);
+  Trace("Saver", "Module's file name: %s\n", g_szProgramFolder);
+  if (char* sep = std::strrchr(g_szProgramFolder, '/')) *sep = '\0';
+  Trace("Saver", "Folder name: %s\n", g_szProgramFolder);
+
+  const SaverCommand cmd = ParseCommandLine(m_argc, m_argv);
+  switch (cmd.mode) {
+    case SaverMode::Config:
+      RunConfigDialog(nullptr);
+      return FALSE;
+    case SaverMode::Saver: {
+      auto* pWnd = new CSaverWnd;
+      m_pMainWnd = pWnd;
+      pWnd->CreateFullScreen();
+      return TRUE;
+    }
+    case SaverMode::Preview:
+      return StartPreview(cmd.windowId);
+    case SaverMode::ConfigWithOwner: {
+      HWND hOwner = cmd.windowId > 0 ? HWndFromNativeId(static_cast<unsigned long>(cmd.windowId))
+                                     : nullptr;
+      RunConfigDialog(hOwner ? CWnd::FromHandle(hOwner) : nullptr);
+      return FALSE;
+    }
+    case SaverMode::None:
+      break;
+  }
+  return FALSE;
+}
+
+// A host id that is missing, 0 or names no window ends the program at once.
+BOOL CSaverApp::StartPreview(long hostId) {
+  if (hostId <= 0) return FALSE;
+  HWND hHost = HWndFromNativeId(static_cast<unsigned long>(hostId));
+  if (!hHost) return FALSE;
+  CWnd* pHost = CWnd::FromHandle(hHost);
+  RECT rc{};
+  pHost->GetClientRect(&rc);
+  auto* pWnd = new CBaseWnd(TRUE);
+  if (!pWnd->Create(0, WS_CHILD | WS_VISIBLE, rc, pHost)) return FALSE;  // deleted itself
+  m_pMainWnd = pWnd;
+  return TRUE;
+}
+
+void CSaverApp::RunConfigDialog(CWnd* pOwner) {
+  Trace("Saver", "Configuration dialog, owner %lu\n", pOwner ? pOwner->GetNativeId() : 0UL);
+}

@@ -1,0 +1,30 @@
+// CSaverApp: the application object. Reads the stored options and the program's folder, then
+// does the job the command line asks for: the saver, a preview in a host window, or the
+// configuration dialog. Depends on the framework and the render window.
+#pragma once
+
+#include "platform/framework/app.h"
+
+class CWnd;
+
+// The program's folder, without a trailing separator.
+extern char g_szProgramFolder[4096];
+
+class CSaverApp : public CWinApp {
+ public:
+  CSaverApp();
+
+  BOOL InitInstance() override;
+  // Runs the configuration dialog owned by pOwner (may be null); stores the options on OK.
+  void RunConfigDialog(CWnd* pOwner);
+
+  COLORREF m_rgbBackground = 0;
+  BOOL m_bEndWithEffect = FALSE;
+  BOOL m_bPendulous = FALSE;
+
+ private:
+  BOOL StartPreview(long hostId);
+};
+
+// The one application object.
+CSaverApp* SaverApp();

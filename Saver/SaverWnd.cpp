@@ -1,0 +1,104 @@
+#include "SaverWnd.h"
+
+#include "MyScript.h"
+#include "Resources.h"
+#include "SaverApp.h"
+#include "platform/framework/app.h"
+#include "platform/framework/cursor.h"
+#include "platform/framework/sysinfo.h"
+
+BOOL g_bClosingStarted = FALSE;
+BOOL g_bFirstMouseMove = TRUE;
+POINT g_ptMouseStart = {0, 0};
+BOOL g_bMouseTriggered = FALSE;
+
+CSaverWnd::CSaverWnd() : CBaseWnd(TRUE) {}
+
+void CSaverWnd::CreateFullScreen() {
+  RECT rect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  if (!g_lpszWndClass) {
+    g_lpszWndClass = AfxRegisterWndClass(0, LoadCursorResource(IDC_TRANSPARENT));
+  }
+  // A failed creation has shown its message and posted the quit message already.
+  CreateEx(0, g_lpszWndClass, nullptr, WS_POPUP | WS_VISIBLE, rect, static_cast<CWnd*>(nullptr),
+           0);
+}
+
+void CSaverWnd::OnUserInput() {
+  if (!SaverApp()->m_bEndWithEffect || g_bClosingStarted) {
+    PostMessage(WM_CLOSE, 0, 0);
+    return;
+  }
+  g_bClosingStarted = TRUE;
+  BeginClosingEffect(m_scene);
+}
+
+void CSaverWnd::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  OnUserInput();
+  CBaseWnd::OnKeyDown(nChar, nRepCnt, nFlags);
+}
+
+void CSaverWnd::OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  OnUserInput();
+  CBaseWnd::OnSysKeyDown(nChar, nRepCnt, nFlags);
+}
+
+void CSaverWnd::OnLButtonDown(UINT nFlags, POINT point) {
+  OnUserInput();
+  CBaseWnd::OnLButtonDown(nFlags, point);
+}
+
+void CSaverWnd::OnMButtonDown(UINT nFlags, POINT point) {
+  OnUserInput();
+  CBaseWnd::OnMButtonDown(nFlags, point);
+}
+
+void CSaverWnd::OnRButtonDown(UINT nFlags, POINT point) {
+  OnUserInput();
+  CBaseWnd::OnRButtonDown(nFlags, point);
+}
+
+// The first report only records where the pointer is (the window appearing under it sends one);
+// any later position that differs, by even a pixel, counts once per process.
+void CSaverWnd::OnMouseMove(UINT nFlags, POINT point) {
+  if (g_bFirstMouseMove) {
+    g_ptMouseStart = point;
+    g_bFirstMouseMove = FALSE;
+  } else if (!g_bMouseTriggered &&
+             (point.x != g_ptMouseStart.x || point.y != g_ptMouseStart.y)) {
+    OnUserInput();
+    g_bMouseTriggered = TRUE;
+  }
+  CBaseWnd::OnMouseMove(nFlags, point);
+}
+
+// A second activation of the saver, and closing from the system menu, are ignored.
+void CSaverWnd::OnSysCommand(UINT nID, LPARAM lParam) {
+  if (nID == SC_SCREENSAVE || nID == SC_CLOSE) return;
+  CBaseWnd::OnSysCommand(nID, lParam);
+}
+
+void CSaverWnd::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) {
+  if (nState == WA_INACTIVE) PostMessage(WM_CLOSE, 0, 0);
+  CBaseWnd::OnActivate(nState, pWndOther, bMinimized);
+}
+
+void CSaverWnd::OnActivateApp(BOOL bActive, DWORD dwThreadID) {
+  if (!bActive) PostMessage(WM_CLOSE, 0, 0);
+  CBaseWnd::OnActivateApp(bActive, dwThreadID);
+}
+
+BOOL CSaverWnd::OnNcActivate(BOOL bActive) {
+  if (!bActive) return FALSE;  // keep the active look
+  return CBaseWnd::OnNcActivate(bActive);
+}
+
+BOOL CSaverWnd::OnSetCursor(CWnd* /*pWnd*/, UINT /*nHitTest*/, UINT /*message*/) {
+  SetCursor(nullptr);
+  return TRUE;
+}
+
+void CSaverWnd::OnDestroy() {
+  PostQuitMessage(0);
+  CBaseWnd::OnDestroy();
+}

@@ -1,0 +1,36 @@
+// CSaverWnd: the full-screen window of saver mode. Hides the cursor and ends the saver at the
+// first key, button or mouse movement, or when another window takes the focus.
+#pragma once
+
+#include "Render/BaseWnd.h"
+
+class CSaverWnd : public CBaseWnd {
+ public:
+  CSaverWnd();
+
+  // Creates the window over the whole primary screen.
+  void CreateFullScreen();
+
+ protected:
+  void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+  void OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+  void OnLButtonDown(UINT nFlags, POINT point) override;
+  void OnMButtonDown(UINT nFlags, POINT point) override;
+  void OnRButtonDown(UINT nFlags, POINT point) override;
+  void OnMouseMove(UINT nFlags, POINT point) override;
+  void OnSysCommand(UINT nID, LPARAM lParam) override;
+  void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) override;
+  void OnActivateApp(BOOL bActive, DWORD dwThreadID) override;
+  BOOL OnNcActivate(BOOL bActive) override;
+  BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;
+  void OnDestroy() override;
+
+ private:
+  void OnUserInput();
+};
+
+// Process-wide input state of the saver window (one per process).
+extern BOOL g_bClosingStarted;
+extern BOOL g_bFirstMouseMove;
+extern POINT g_ptMouseStart;
+extern BOOL g_bMouseTriggered;

@@ -1,0 +1,76 @@
+#include "Snapshot.h"
+
+#include <QDir>
+#include <QImage>
+#include <cstdio>
+
+#include "Render/Scene.h"
+#include "SaverApp.h"
+#include "platform/framework/systime.h"
+
+namespace {
+
+constexpr UINT kWidth = 1280;
+constexpr UINT kHeight = 960;
+// Moments after the start, in ms: the opening, its middle, the clock at rest.
+constexpr DWORD kMoments[] = {0, 2500, 5000, 7500, 10000, 12000};
+
+bool SaveFrame(IDirect3DDevice9* device, const QString& path) {
+  IDirect3DSurface9* surface = nullptr;
+  if (FAILED(device->CreateOffscreenPlainSurface(kWidth, kHeight, D3DFMT_A8R8G8B8,
+                                                 D3DPOOL_SYSTEMMEM, &surface, nullptr)))
+    return false;
+  bool saved = false;
+  D3DLOCKED_RECT locked{};
+  if (SUCCEEDED(device->GetBackBufferData(surface)) &&
+      SUCCEEDED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+    QImage image(static_cast<const uchar*>(locked.pBits), kWidth, kHeight, locked.Pitch,
+                 QImage::Format_RGB32);
+    saved = image.save(path);
+    surface->UnlockRect();
+  }
+  surface->Release();
+  return saved;
+}
+
+}  // namespace
+
+int RunSnapshots(const char* dir) {
+  if (!QDir().mkpath(QString::fromLocal8Bit(dir))) {
+    std::fprintf(stderr, "qrxlogo: cannot create the folder %s\n", dir);
+    return 1;
+  }
+  // A frozen clock, so each frame shows exactly its moment.
+  FakeClock clock{};
+  clock.stStart = SYSTEMTIME{2026, 12, 0, 15, 10, 8, 30, 0};
+  clock.bFrozen = true;
+  SetFakeClock(&clock);
+
+  auto* scene = new CScene;  // large: keep it off the stack
+  int status = 1;
+  if (scene->InitD3D(nullptr, kWidth, kHeight) && scene->InitScene()) {
+    scene->m_clrBackground = D3DCOLOR_XRGB(GetRValue(SaverApp()->m_rgbBackground),
+                                           GetGValue(SaverApp()->m_rgbBackground),
+                                           GetBValue(SaverApp()->m_rgbBackground));
+    scene->m_bPendulous = SaverApp()->m_bPendulous;
+    status = 0;
+    DWORD now = 0;
+    int index = 0;
+    for (DWORD moment : kMoments) {
+      AdvanceFakeClock(moment - now);
+      now = moment;
+      scene->Render();
+      QString path = QDir(QString::fromLocal8Bit(dir))
+                         .filePath(QString::asprintf("frame-%02d-%05ums.png", index++, moment));
+      if (!SaveFrame(scene->m_pDevice, path)) {
+        std::fprintf(stderr, "qrxlogo: could not write %s\n", qPrintable(path));
+        status = 1;
+        break;
+      }
+    }
+    if (status == 0) std::printf("qrxlogo: wrote %d frames to %s\n", index, dir);
+  }
+  scene->Cleanup();
+  delete scene;
+  return status;
+}
