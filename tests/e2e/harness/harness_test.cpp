@@ -1,0 +1,120 @@
+// The harness on its own: a private X server, a host window and its pixels, input, windows of a
+// process, and running a program with a private home.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/harness/process.h"
+#include "tests/e2e/harness/sandbox.h"
+#include "tests/e2e/harness/wait.h"
+#include "tests/e2e/harness/xclient.h"
+#include "tests/e2e/harness/xvfb.h"
+
+namespace e2e {
+namespace {
+
+using std::chrono::milliseconds;
+
+class HarnessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    server_ = XvfbServer::Start(640, 480, &why);
+    if (!server_) GTEST_SKIP() << "needs Xvfb: " << why;
+    x_ = XClient::Open(server_->DisplayName(), &why);
+    ASSERT_NE(x_, nullptr) << why;
+  }
+  std::unique_ptr<XvfbServer> server_;
+  std::unique_ptr<XClient> x_;
+};
+
+TEST_F(HarnessTest, HostWindowShowsItsColourAndFollowsResizeAndDestroy) {
+  const XWindow host = x_->CreateHostWindow(10, 20, 64, 48, 0x336699);
+  ASSERT_TRUE(
+      WaitFor([&] { return x_->Pixel(0, 10 + 32, 20 + 24) == 0x336699; }, milliseconds(2000)));
+  const Image image = x_->Grab(host);
+  EXPECT_EQ(image.width, 64);
+  EXPECT_EQ(image.height, 48);
+  EXPECT_EQ(image.Count(0x336699), 64u * 48u);
+
+  x_->ResizeWindow(host, 100, 30);
+  WindowInfo info;
+  ASSERT_TRUE(x_->Info(host, &info));
+  EXPECT_EQ(info.width, 100);
+  EXPECT_EQ(info.height, 30);
+
+  x_->DestroyWindow(host);
+  EXPECT_FALSE(x_->Exists(host));
+  EXPECT_EQ(x_->Pixel(host, 0, 0), 0xFFFFFFFFu);  // a vanished window reads as no pixel
+}
+
+TEST_F(HarnessTest, PointerMovesByOnePixelThroughXTest) {
+  x_->MoveTo(100, 100);
+  x_->MoveBy(1, 0);
+  int x = 0, y = 0;
+  x_->PointerPosition(&x, &y);
+  EXPECT_EQ(x, 101);
+  EXPECT_EQ(y, 100);
+  EXPECT_TRUE(x_->TapKey("Escape"));
+  EXPECT_FALSE(x_->TapKey("NoSuchKeyName"));
+}
+
+TEST_F(HarnessTest, SmallAndUnmappedWindowsAreNotTopLevelWindows) {
+  const XWindow big = x_->CreateHostWindow(0, 0, 50, 50, 0);
+  x_->CreateHostWindow(0, 0, 1, 1, 0);  // like Qt's helper window
+  const auto windows = x_->TopLevelWindows();
+  ASSERT_EQ(windows.size(), 1u);
+  EXPECT_EQ(windows[0].id, big);
+}
+
+TEST(ProcessTest, RunsWithArgumentsAndPrivateHomeAndCapturesOutput) {
+  Sandbox sandbox;
+  ProcessOptions options;
+  options.path = "/bin/sh";
+  options.args = {"-c", "echo \"$HOME|$XDG_CONFIG_HOME|$1\"; echo oops >&2; exit 3", "sh", "x y"};
+  options.env = sandbox.Env();
+  const RunResult r = RunProgram(options, milliseconds(5000));
+  ASSERT_TRUE(r.started) << r.err;
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_EQ(r.exitCode, 3);
+  EXPECT_EQ(r.out, sandbox.Home() + "|" + sandbox.ConfigHome() + "|x y\n");
+  EXPECT_EQ(r.err, "oops\n");
+}
+
+TEST(ProcessTest, KillsAProcessThatOverstaysItsTimeout) {
+  ProcessOptions options;
+  options.path = "/bin/sleep";
+  options.args = {"30"};
+  const RunResult r = RunProgram(options, milliseconds(200));
+  EXPECT_TRUE(r.timedOut);
+  EXPECT_EQ(r.exitCode, -1);
+  EXPECT_EQ(r.signal, 9);
+}
+
+TEST(ProcessTest, UnsetVariablesAreRemovedFromTheEnvironment) {
+  ProcessOptions options;
+  options.path = "/bin/sh";
+  options.args = {"-c", "echo \"[${DISPLAY-unset}]\""};
+  options.unset = {"DISPLAY"};
+  EXPECT_EQ(RunProgram(options, milliseconds(5000)).out, "[unset]\n");
+}
+
+TEST(SandboxTest, WritesAndReadsConfigFilesAndRemovesItself) {
+  std::string root;
+  {
+    Sandbox sandbox;
+    root = sandbox.Home();
+    ASSERT_TRUE(sandbox.WriteConfigFile("a b/c.ini", "[Options]\nX=1\n"));
+    EXPECT_EQ(sandbox.ReadConfigFile("a b/c.ini"), "[Options]\nX=1\n");
+    EXPECT_EQ(sandbox.ReadConfigFile("missing"), "");
+  }
+  EXPECT_NE(access(root.c_str(), F_OK), 0);
+}
+
+TEST(WaitTest, ReturnsAsSoonAsTheConditionHoldsAndFalseAfterTheTimeout) {
+  int polls = 0;
+  EXPECT_TRUE(WaitFor([&] { return ++polls == 3; }, milliseconds(2000), milliseconds(1)));
+  EXPECT_EQ(polls, 3);
+  EXPECT_FALSE(WaitFor([] { return false; }, milliseconds(30)));
+}
+
+}  // namespace
+}  // namespace e2e

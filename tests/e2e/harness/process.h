@@ -1,0 +1,70 @@
+// Running the program under test: a child process with its own arguments and environment, its
+// stdout and stderr captured in files, waited on with a timeout and killed if it overstays.
+// Depends on POSIX only.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct ProcessOptions {
+  std::string path;
+  std::vector<std::string> args;           // without the program name
+  std::map<std::string, std::string> env;  // set (over the inherited environment)
+  std::vector<std::string> unset;          // removed from the inherited environment
+  std::string workdir;                     // empty: the current folder
+};
+
+class ChildProcess {
+ public:
+  static std::unique_ptr<ChildProcess> Start(const ProcessOptions& options,
+                                             std::string* why = nullptr);
+  // Kills a process that is still running.
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  pid_t Pid() const { return m_pid; }
+  bool Running();
+  // True when the process has ended within the timeout.
+  bool WaitExit(std::chrono::milliseconds timeout);
+  void Terminate();  // SIGTERM
+  void Kill();       // SIGKILL, then reaped
+
+  bool Exited() const { return m_bReaped && WIFEXITED(m_status); }
+  // The exit status; -1 while running or when a signal ended it.
+  int ExitCode() const { return Exited() ? WEXITSTATUS(m_status) : -1; }
+  // The signal that ended it; 0 otherwise.
+  int TermSignal() const { return m_bReaped && WIFSIGNALED(m_status) ? WTERMSIG(m_status) : 0; }
+  // Everything written so far.
+  std::string Stdout() const;
+  std::string Stderr() const;
+
+ private:
+  ChildProcess() = default;
+  bool Reap(bool block);
+  pid_t m_pid = -1;
+  int m_status = 0;
+  bool m_bReaped = false;
+  std::string m_dir;  // holds the capture files
+};
+
+struct RunResult {
+  bool started = false;
+  bool timedOut = false;  // killed after the timeout
+  int exitCode = -1;
+  int signal = 0;
+  std::string out;
+  std::string err;
+};
+
+// Starts, waits up to timeout (then kills) and collects the result.
+RunResult RunProgram(const ProcessOptions& options, std::chrono::milliseconds timeout);
+
+}  // namespace e2e

@@ -1,0 +1,49 @@
+#include "sandbox.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace e2e {
+
+Sandbox::Sandbox() {
+  char dirTemplate[] = "/tmp/qrx-home-XXXXXX";
+  if (mkdtemp(dirTemplate)) m_root = dirTemplate;
+  m_home = m_root + "/home";
+  m_config = m_home + "/.config";
+  std::error_code ec;
+  std::filesystem::create_directories(m_config, ec);
+}
+
+Sandbox::~Sandbox() {
+  if (m_root.empty()) return;
+  std::error_code ec;
+  // A test may have made the settings unreadable; removal must still succeed.
+  std::filesystem::permissions(m_root, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ec);
+  std::filesystem::remove_all(m_root, ec);
+}
+
+std::map<std::string, std::string> Sandbox::Env() const {
+  return {{"HOME", m_home}, {"XDG_CONFIG_HOME", m_config}};
+}
+
+bool Sandbox::WriteConfigFile(const std::string& relativePath, const std::string& contents) const {
+  const std::filesystem::path path = std::filesystem::path(m_config) / relativePath;
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  std::ofstream out(path, std::ios::binary);
+  out << contents;
+  return static_cast<bool>(out);
+}
+
+std::string Sandbox::ReadConfigFile(const std::string& relativePath) const {
+  std::ifstream in(std::filesystem::path(m_config) / relativePath, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace e2e

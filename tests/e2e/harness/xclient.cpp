@@ -1,0 +1,258 @@
+#include "xclient.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
+
+#include <cstdio>
+
+namespace e2e {
+
+namespace {
+
+// Windows vanish under the tests' feet; an X error must not end the test process.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+struct XClient::Impl {
+  Display* dpy = nullptr;
+};
+
+size_t Image::Count(uint32_t rgb) const {
+  size_t n = 0;
+  for (uint32_t p : pixels) n += p == rgb;
+  return n;
+}
+
+bool Image::SavePpm(const std::string& path) const {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  std::fprintf(f, "P6\n%d %d\n255\n", width, height);
+  for (uint32_t p : pixels) {
+    const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16),
+                                  static_cast<unsigned char>(p >> 8),
+                                  static_cast<unsigned char>(p)};
+    std::fwrite(rgb, 1, 3, f);
+  }
+  return std::fclose(f) == 0;
+}
+
+std::unique_ptr<XClient> XClient::Open(const std::string& display, std::string* why) {
+  XSetErrorHandler(IgnoreXError);
+  Display* dpy = XOpenDisplay(display.c_str());
+  if (!dpy) {
+    if (why) *why = "cannot open X display " + display;
+    return nullptr;
+  }
+  int event, error, major, minor;
+  if (!XTestQueryExtension(dpy, &event, &error, &major, &minor)) {
+    XCloseDisplay(dpy);
+    if (why) *why = "X display " + display + " has no XTest extension";
+    return nullptr;
+  }
+  auto client = std::unique_ptr<XClient>(new XClient);
+  client->m = std::make_unique<Impl>();
+  client->m->dpy = dpy;
+  return client;
+}
+
+XClient::~XClient() {
+  if (m && m->dpy) XCloseDisplay(m->dpy);
+}
+
+XWindow XClient::Root() const { return DefaultRootWindow(m->dpy); }
+
+void XClient::Sync() { XSync(m->dpy, False); }
+
+bool XClient::PressKey(const char* keysymName) {
+  const KeySym sym = XStringToKeysym(keysymName);
+  const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(m->dpy, sym);
+  if (code == 0) return false;
+  XTestFakeKeyEvent(m->dpy, code, True, CurrentTime);
+  Sync();
+  return true;
+}
+
+bool XClient::ReleaseKey(const char* keysymName) {
+  const KeySym sym = XStringToKeysym(keysymName);
+  const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(m->dpy, sym);
+  if (code == 0) return false;
+  XTestFakeKeyEvent(m->dpy, code, False, CurrentTime);
+  Sync();
+  return true;
+}
+
+bool XClient::TapKey(const char* keysymName) {
+  return PressKey(keysymName) && ReleaseKey(keysymName);
+}
+
+void XClient::Click(int button) {
+  XTestFakeButtonEvent(m->dpy, static_cast<unsigned>(button), True, CurrentTime);
+  XTestFakeButtonEvent(m->dpy, static_cast<unsigned>(button), False, CurrentTime);
+  Sync();
+}
+
+void XClient::MoveTo(int x, int y) {
+  XTestFakeMotionEvent(m->dpy, -1, x, y, CurrentTime);
+  Sync();
+}
+
+void XClient::MoveBy(int dx, int dy) {
+  XTestFakeRelativeMotionEvent(m->dpy, dx, dy, CurrentTime);
+  Sync();
+}
+
+void XClient::PointerPosition(int* x, int* y) {
+  Window root, child;
+  int wx, wy;
+  unsigned mask;
+  XQueryPointer(m->dpy, Root(), &root, &child, x, y, &wx, &wy, &mask);
+}
+
+bool XClient::Info(XWindow window, WindowInfo* info) {
+  XWindowAttributes attrs;
+  if (!XGetWindowAttributes(m->dpy, window, &attrs)) return false;
+  info->id = window;
+  info->x = attrs.x;
+  info->y = attrs.y;
+  info->width = attrs.width;
+  info->height = attrs.height;
+  info->viewable = attrs.map_state == IsViewable;
+  info->pid = 0;
+  static Atom pidAtom = XInternAtom(m->dpy, "_NET_WM_PID", False);
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(m->dpy, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                         &after, &data) == Success &&
+      data) {
+    if (format == 32 && count == 1) info->pid = static_cast<pid_t>(*reinterpret_cast<long*>(data));
+    XFree(data);
+  }
+  XClassHint hint{};
+  info->wmClass.clear();
+  info->wmInstance.clear();
+  if (XGetClassHint(m->dpy, window, &hint)) {
+    if (hint.res_class) info->wmClass = hint.res_class;
+    if (hint.res_name) info->wmInstance = hint.res_name;
+    XFree(hint.res_class);
+    XFree(hint.res_name);
+  }
+  return true;
+}
+
+bool XClient::Exists(XWindow window) {
+  WindowInfo info;
+  return Info(window, &info);
+}
+
+std::vector<WindowInfo> XClient::ViewableChildren(XWindow parent) {
+  std::vector<WindowInfo> result;
+  Window root, parentOut, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(m->dpy, parent, &root, &parentOut, &children, &count)) return result;
+  for (unsigned i = 0; i < count; ++i) {
+    WindowInfo info;
+    // Qt's helper windows are 1 x 1 (or unmapped); they are never the program's real windows.
+    if (Info(children[i], &info) && info.viewable && (info.width > 1 || info.height > 1))
+      result.push_back(info);
+  }
+  if (children) XFree(children);
+  return result;
+}
+
+std::vector<WindowInfo> XClient::TopLevelWindows() { return ViewableChildren(Root()); }
+
+std::vector<WindowInfo> XClient::WindowsOfPid(pid_t pid) {
+  std::vector<WindowInfo> result;
+  for (const WindowInfo& w : TopLevelWindows())
+    if (w.pid == pid) result.push_back(w);
+  return result;
+}
+
+std::vector<WindowInfo> XClient::WindowsOfClass(const std::string& wmClass) {
+  std::vector<WindowInfo> result;
+  for (const WindowInfo& w : TopLevelWindows())
+    if (w.wmClass == wmClass || w.wmInstance == wmClass) result.push_back(w);
+  return result;
+}
+
+Image XClient::Grab(XWindow window, int x, int y, int width, int height) {
+  Image image;
+  if (window == 0) window = Root();
+  XWindowAttributes attrs;
+  if (!XGetWindowAttributes(m->dpy, window, &attrs)) return image;
+  if (width < 0) width = attrs.width - x;
+  if (height < 0) height = attrs.height - y;
+  if (width <= 0 || height <= 0) return image;
+  XImage* xi = XGetImage(m->dpy, window, x, y, static_cast<unsigned>(width),
+                         static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (!xi) return image;
+  image.width = width;
+  image.height = height;
+  image.pixels.resize(static_cast<size_t>(width) * height);
+  for (int row = 0; row < height; ++row)
+    for (int col = 0; col < width; ++col)
+      image.pixels[static_cast<size_t>(row) * width + col] =
+          static_cast<uint32_t>(XGetPixel(xi, col, row) & 0xFFFFFF);
+  XDestroyImage(xi);
+  return image;
+}
+
+uint32_t XClient::Pixel(XWindow window, int x, int y) {
+  Image image = Grab(window, x, y, 1, 1);
+  return image.pixels.empty() ? 0xFFFFFFFFu : image.pixels[0];
+}
+
+bool XClient::CursorIsBlank() {
+  XFixesCursorImage* cursor = XFixesGetCursorImage(m->dpy);
+  if (!cursor) return false;
+  bool blank = true;
+  const size_t n = static_cast<size_t>(cursor->width) * cursor->height;
+  for (size_t i = 0; i < n && blank; ++i) blank = ((cursor->pixels[i] >> 24) & 0xFF) == 0;
+  XFree(cursor);
+  return blank;
+}
+
+XWindow XClient::CreateHostWindow(int x, int y, int width, int height, uint32_t rgb) {
+  const Window w = XCreateSimpleWindow(m->dpy, Root(), x, y, static_cast<unsigned>(width),
+                                       static_cast<unsigned>(height), 0, 0, rgb);
+  XStoreName(m->dpy, w, "qrx-e2e-host");
+  XMapWindow(m->dpy, w);
+  Sync();
+  return w;
+}
+
+void XClient::ResizeWindow(XWindow window, int width, int height) {
+  XResizeWindow(m->dpy, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  Sync();
+}
+
+void XClient::DestroyWindow(XWindow window) {
+  XDestroyWindow(m->dpy, window);
+  Sync();
+}
+
+void XClient::Focus(XWindow window) {
+  XSetInputFocus(m->dpy, window, RevertToParent, CurrentTime);
+  Sync();
+}
+
+bool XClient::SendSysCommand(XWindow window, uint32_t command) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(m->dpy, "_QRX_WM_SYSCOMMAND", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(command);
+  event.xclient.data.l[1] = 0;
+  const Status ok = XSendEvent(m->dpy, window, False, NoEventMask, &event);
+  Sync();
+  return ok != 0;
+}
+
+}  // namespace e2e

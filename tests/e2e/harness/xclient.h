@@ -1,0 +1,89 @@
+// A test's own X connection: real input through XTest, the program's windows found by pid or
+// class, pixels read with XGetImage, plain host windows for preview tests, and the system-command
+// client message. Depends on Xlib, XTest and XFixes.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+using XWindow = unsigned long;  // an X window id
+
+struct WindowInfo {
+  XWindow id = 0;
+  int x = 0, y = 0;  // relative to the parent
+  int width = 0, height = 0;
+  bool viewable = false;
+  pid_t pid = 0;           // _NET_WM_PID, 0 when unset
+  std::string wmClass;     // WM_CLASS class part
+  std::string wmInstance;  // WM_CLASS instance part
+};
+
+// Pixels as 0xRRGGBB, row by row from the top.
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+  // How many pixels have exactly this colour.
+  size_t Count(uint32_t rgb) const;
+  bool SavePpm(const std::string& path) const;
+};
+
+class XClient {
+ public:
+  // Null (with the reason) when the display cannot be opened or lacks XTest.
+  static std::unique_ptr<XClient> Open(const std::string& display, std::string* why = nullptr);
+  ~XClient();
+  XClient(const XClient&) = delete;
+  XClient& operator=(const XClient&) = delete;
+
+  XWindow Root() const;
+  void Sync();
+
+  // Input (XTest), flushed and synced. Keys by keysym name ("Escape", "a", "Return").
+  bool TapKey(const char* keysymName);
+  bool PressKey(const char* keysymName);
+  bool ReleaseKey(const char* keysymName);
+  void Click(int button);  // 1 left, 2 middle, 3 right
+  void MoveTo(int x, int y);
+  void MoveBy(int dx, int dy);
+  void PointerPosition(int* x, int* y);
+
+  // Windows. Top-level here means a child of the root; Qt's 1 x 1 helper windows, unmapped
+  // windows and windows of other processes are left out.
+  std::vector<WindowInfo> TopLevelWindows();
+  std::vector<WindowInfo> WindowsOfPid(pid_t pid);
+  std::vector<WindowInfo> WindowsOfClass(const std::string& wmClass);
+  std::vector<WindowInfo> ViewableChildren(XWindow parent);
+  // False when the window does not exist (any more).
+  bool Info(XWindow window, WindowInfo* info);
+  bool Exists(XWindow window);
+
+  // Pixels of a window (root when 0); the rectangle defaults to the whole window.
+  Image Grab(XWindow window = 0, int x = 0, int y = 0, int width = -1, int height = -1);
+  uint32_t Pixel(XWindow window, int x, int y);
+  // True when the cursor now shown is fully transparent (XFixes).
+  bool CursorIsBlank();
+
+  // A plain mapped window filled with rgb, as a screen-saver host's preview area.
+  XWindow CreateHostWindow(int x, int y, int width, int height, uint32_t rgb);
+  void ResizeWindow(XWindow window, int width, int height);
+  void DestroyWindow(XWindow window);
+  // Gives the window the keyboard focus (no window manager needed).
+  void Focus(XWindow window);
+  // Sends WM_SYSCOMMAND with command to a window of the program (format-32 client message).
+  bool SendSysCommand(XWindow window, uint32_t command);
+
+ private:
+  XClient() = default;
+  struct Impl;
+  std::unique_ptr<Impl> m;
+};
+
+}  // namespace e2e

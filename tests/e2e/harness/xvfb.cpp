@@ -1,0 +1,108 @@
+#include "xvfb.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "wait.h"
+
+namespace e2e {
+
+std::string FindOnPath(const char* name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string candidate = dirs.substr(start, end - start) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return {};
+}
+
+std::unique_ptr<XvfbServer> XvfbServer::Start(int width, int height, std::string* why) {
+  const std::string xvfb = FindOnPath("Xvfb");
+  if (xvfb.empty()) {
+    if (why) *why = "Xvfb is not installed (apt-get install xvfb)";
+    return nullptr;
+  }
+  int fds[2];
+  if (pipe(fds) != 0) {
+    if (why) *why = "pipe failed";
+    return nullptr;
+  }
+  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  const std::string fd = std::to_string(fds[1]);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    const int null = open("/dev/null", O_RDWR);
+    if (null >= 0) {
+      dup2(null, STDIN_FILENO);
+      dup2(null, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
+    }
+    execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
+          "-noreset", "-nolisten", "tcp", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  if (pid < 0) {
+    close(fds[0]);
+    if (why) *why = "fork failed";
+    return nullptr;
+  }
+  // Xvfb writes the display number once it accepts connections.
+  std::string number;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          deadline - std::chrono::steady_clock::now())
+                          .count();
+    if (left <= 0) break;
+    pollfd p{fds[0], POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left)) <= 0) break;
+    char buf[16];
+    const ssize_t n = read(fds[0], buf, sizeof buf);
+    if (n <= 0) break;
+    number.append(buf, static_cast<size_t>(n));
+    if (number.find('\n') != std::string::npos) break;
+  }
+  close(fds[0]);
+  while (!number.empty() && (number.back() == '\n' || number.back() == '\r')) number.pop_back();
+  if (number.empty()) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    if (why) *why = "Xvfb did not report a display number within 15 s";
+    return nullptr;
+  }
+  auto server = std::unique_ptr<XvfbServer>(new XvfbServer);
+  server->m_pid = pid;
+  server->m_display = ":" + number;
+  server->m_width = width;
+  server->m_height = height;
+  return server;
+}
+
+XvfbServer::~XvfbServer() {
+  if (m_pid <= 0) return;
+  kill(m_pid, SIGTERM);
+  const bool gone = WaitFor([this] { return waitpid(m_pid, nullptr, WNOHANG) == m_pid; },
+                            std::chrono::milliseconds(3000));
+  if (!gone) {
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+  }
+}
+
+}  // namespace e2e

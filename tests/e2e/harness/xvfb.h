@@ -1,0 +1,37 @@
+// A private X server for a test: Xvfb on a free display number (-displayfd), -noreset so the
+// root keeps what is drawn on it, stopped with the object. Depends on POSIX only.
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+
+namespace e2e {
+
+class XvfbServer {
+ public:
+  // Null (with the reason in *why) when Xvfb is not installed or does not come up.
+  static std::unique_ptr<XvfbServer> Start(int width = 1920, int height = 1080,
+                                           std::string* why = nullptr);
+  ~XvfbServer();
+  XvfbServer(const XvfbServer&) = delete;
+  XvfbServer& operator=(const XvfbServer&) = delete;
+
+  // ":N", for DISPLAY.
+  const std::string& DisplayName() const { return m_display; }
+  int Width() const { return m_width; }
+  int Height() const { return m_height; }
+
+ private:
+  XvfbServer() = default;
+  pid_t m_pid = -1;
+  std::string m_display;
+  int m_width = 0;
+  int m_height = 0;
+};
+
+// The path of an executable found on PATH; empty when there is none.
+std::string FindOnPath(const char* name);
+
+}  // namespace e2e
