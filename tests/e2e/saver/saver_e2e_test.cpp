@@ -1,0 +1,349 @@
+// The real qrxlogo under a private Xvfb: its switches, the full-screen saver window and how it
+// ends, the preview inside a host window, and a device that cannot start.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "tests/e2e/harness/process.h"
+#include "tests/e2e/harness/sandbox.h"
+#include "tests/e2e/harness/wait.h"
+#include "tests/e2e/harness/xclient.h"
+#include "tests/e2e/harness/xvfb.h"
+
+namespace e2e {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr int kScreenW = 1280;
+constexpr int kScreenH = 1024;
+constexpr uint32_t kDefaultGrey = 0x666666;
+constexpr const char* kSettingsFile = "Veltran/Screen Saver QRX Logo/qrxlogo.ini";
+
+// Starting a saver includes loading Qt and Mesa on a shared 2-core machine.
+constexpr milliseconds kStartTimeout(15000);
+// An input must end the saver within a second; the margin covers process teardown.
+constexpr milliseconds kEndTimeout(1500);
+
+class SaverE2E : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = XvfbServer::Start(kScreenW, kScreenH, &why_).release();
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+
+  void SetUp() override {
+    if (!server_) GTEST_SKIP() << "needs Xvfb: " << why_;
+    std::string why;
+    x_ = XClient::Open(server_->DisplayName(), &why);
+    ASSERT_NE(x_, nullptr) << why;
+    x_->MoveTo(kScreenW / 2, kScreenH / 2);
+  }
+
+  ProcessOptions Options(std::vector<std::string> args) const {
+    ProcessOptions o;
+    o.path = QRXLOGO_PATH;
+    o.args = std::move(args);
+    o.env = sandbox_.Env();
+    o.env["DISPLAY"] = server_->DisplayName();
+    o.env["QT_QPA_PLATFORM"] = "xcb";
+    o.env["QT_LOGGING_RULES"] = "qrxlogo.Saver=true";
+    o.unset = {"WAYLAND_DISPLAY", "QRXLOGO_FORCE_D3D_FAILURE"};
+    return o;
+  }
+
+  void StoreOptions(const std::string& lines) {
+    ASSERT_TRUE(sandbox_.WriteConfigFile(kSettingsFile, "[Options]\n" + lines));
+  }
+
+  // The saver's window once it covers the screen and shows the colour everywhere.
+  bool WaitForSaver(ChildProcess& p, uint32_t rgb, WindowInfo* window) {
+    return WaitFor(
+        [&] {
+          for (const WindowInfo& w : x_->WindowsOfPid(p.Pid())) {
+            if (w.viewable && w.width == kScreenW && w.height == kScreenH &&
+                x_->Pixel(0, 0, 0) == rgb && x_->Pixel(0, kScreenW - 1, kScreenH - 1) == rgb) {
+              *window = w;
+              return true;
+            }
+          }
+          return false;
+        },
+        kStartTimeout);
+  }
+
+  std::unique_ptr<ChildProcess> StartSaver(WindowInfo* window, uint32_t rgb = kDefaultGrey) {
+    std::string why;
+    auto p = ChildProcess::Start(Options({"/s"}), &why);
+    EXPECT_NE(p, nullptr) << why;
+    if (p && !WaitForSaver(*p, rgb, window)) {
+      ADD_FAILURE() << "no saver window; stderr:\n" << p->Stderr();
+      return nullptr;
+    }
+    return p;
+  }
+
+  static XvfbServer* server_;
+  static std::string why_;
+  std::unique_ptr<XClient> x_;
+  Sandbox sandbox_;
+};
+
+XvfbServer* SaverE2E::server_ = nullptr;
+std::string SaverE2E::why_;
+
+// ---- The command line ---------------------------------------------------------------------------
+
+TEST_F(SaverE2E, SaverSwitchesStartTheSaver) {
+  for (const char* sw : {"/s", "-s", "s", "/S"}) {
+    SCOPED_TRACE(sw);
+    std::string why;
+    auto p = ChildProcess::Start(Options({sw}), &why);
+    ASSERT_NE(p, nullptr) << why;
+    WindowInfo w;
+    EXPECT_TRUE(WaitForSaver(*p, kDefaultGrey, &w)) << p->Stderr();
+    p->Terminate();
+    p->WaitExit(kEndTimeout);
+  }
+}
+
+// Nothing to do: the program ends at once, opens no window and says nothing is wrong.
+TEST_F(SaverE2E, UnrecognisedSwitchesEndAtOnceWithoutAWindow) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"/s:5"}, {"-c:1234"}, {"/a", "1234"}, {"/p"}, {"/p", "0"}, {"/p", "123456789"}};
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
+    std::string why;
+    auto p = ChildProcess::Start(Options(args), &why);
+    ASSERT_NE(p, nullptr) << why;
+    ASSERT_TRUE(p->WaitExit(kStartTimeout)) << "still running";
+    EXPECT_EQ(p->ExitCode(), 0) << p->Stderr();
+    EXPECT_TRUE(x_->WindowsOfPid(p->Pid()).empty());
+    EXPECT_EQ(p->Stderr().find("Configuration dialog"), std::string::npos);
+  }
+}
+
+// Until the dialog exists, the configuration path shows itself in the trace, with its owner.
+TEST_F(SaverE2E, ConfigurationSwitchesTakeTheConfigurationPath) {
+  const XWindow owner = x_->CreateHostWindow(10, 10, 100, 100, 0x202020);
+  const std::string ownerId = std::to_string(owner);
+  struct Case {
+    std::vector<std::string> args;
+    std::string owner;
+  } cases[] = {
+      {{"/c"}, "0"},
+      {{"-C"}, "0"},
+      {{"c"}, "0"},
+      {{}, "0"},
+      {{"/c:" + ownerId}, ownerId},
+      {{"/C:" + ownerId}, ownerId},
+      {{"/c:"}, "0"},
+      {{"/c:abc"}, "0"},
+      {{"/c:1234"}, "0"},  // names no window
+      {{"/c:0000000000000000" + ownerId}, "0"},  // longer than a window id can be
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "(no argument)" : c.args[0]);
+    const RunResult r = RunProgram(Options(c.args), kStartTimeout);
+    ASSERT_TRUE(r.started);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("Configuration dialog, owner " + c.owner + "\n"), std::string::npos)
+        << r.err;
+  }
+  x_->DestroyWindow(owner);
+}
+
+// ---- The saver window ---------------------------------------------------------------------------
+
+TEST_F(SaverE2E, SaverCoversTheScreenInTheBackgroundColour) {
+  struct Case {
+    std::string stored;
+    uint32_t rgb;
+  } cases[] = {
+      {"", kDefaultGrey},
+      // COLORREF 0x00336699: red 0x99, green 0x66, blue 0x33.
+      {"BackgroundColor=3368601\n", 0x996633},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    StoreOptions(c.stored);
+    WindowInfo w;
+    auto p = StartSaver(&w, c.rgb);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(w.x, 0);
+    EXPECT_EQ(w.y, 0);
+    const Image screen = x_->Grab();
+    EXPECT_EQ(screen.Count(c.rgb), static_cast<size_t>(kScreenW) * kScreenH);
+    p->Terminate();
+    p->WaitExit(kEndTimeout);
+  }
+}
+
+TEST_F(SaverE2E, CursorOverTheSaverIsBlank) {
+  WindowInfo w;
+  auto p = StartSaver(&w);
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(WaitFor([&] { return x_->CursorIsBlank(); }, milliseconds(3000)));
+}
+
+// With EndWithEffect off, each kind of input ends the saver at once, with status 0.
+TEST_F(SaverE2E, InputEndsTheSaverAtOnce) {
+  struct Case {
+    const char* name;
+    std::function<void(XClient&)> input;
+  } cases[] = {
+      {"key", [](XClient& x) { x.TapKey("a"); }},
+      {"left button", [](XClient& x) { x.Click(1); }},
+      {"right button", [](XClient& x) { x.Click(3); }},
+      {"middle button", [](XClient& x) { x.Click(2); }},
+      {"one-pixel move", [](XClient& x) { x.MoveBy(1, 0); }},
+  };
+  StoreOptions("EndWithEffect=0\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WindowInfo w;
+    auto p = StartSaver(&w);
+    ASSERT_NE(p, nullptr);
+    c.input(*x_);
+    ASSERT_TRUE(p->WaitExit(kEndTimeout));
+    EXPECT_EQ(p->ExitCode(), 0) << p->Stderr();
+  }
+}
+
+// The window appearing under the pointer reports its position once; that report, and another at
+// the same place, do not count as a movement.
+TEST_F(SaverE2E, PointerStayingWherItWasDoesNotEndTheSaver) {
+  StoreOptions("EndWithEffect=0\n");
+  x_->MoveTo(200, 150);
+  WindowInfo w;
+  auto p = StartSaver(&w);
+  ASSERT_NE(p, nullptr);
+  x_->MoveTo(200, 150);
+  EXPECT_FALSE(p->WaitExit(milliseconds(1000)));
+  x_->MoveBy(0, 1);
+  ASSERT_TRUE(p->WaitExit(kEndTimeout));
+  EXPECT_EQ(p->ExitCode(), 0);
+}
+
+TEST_F(SaverE2E, FocusMovingElsewhereEndsTheSaver) {
+  WindowInfo w;
+  auto p = StartSaver(&w);
+  ASSERT_NE(p, nullptr);
+  const XWindow other = x_->CreateHostWindow(0, 0, 50, 50, 0x000000);
+  x_->Focus(other);
+  ASSERT_TRUE(p->WaitExit(kEndTimeout));
+  EXPECT_EQ(p->ExitCode(), 0);
+  x_->DestroyWindow(other);
+}
+
+TEST_F(SaverE2E, SecondScreenSaverActivationIsIgnored) {
+  StoreOptions("EndWithEffect=0\n");
+  WindowInfo w;
+  auto p = StartSaver(&w);
+  ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(x_->SendSysCommand(w.id, 0xF140));  // SC_SCREENSAVE
+  ASSERT_TRUE(x_->SendSysCommand(w.id, 0xF060));  // SC_CLOSE
+  EXPECT_FALSE(p->WaitExit(milliseconds(1000)));
+  x_->TapKey("space");
+  ASSERT_TRUE(p->WaitExit(kEndTimeout));
+}
+
+// With EndWithEffect on (the default) the first input plays a one-second effect, then the
+// window closes; a second key during that second closes it at once.
+TEST_F(SaverE2E, ClosingEffectEndsTheSaverAfterASecond) {
+  WindowInfo w;
+  auto p = StartSaver(&w);
+  ASSERT_NE(p, nullptr);
+  x_->TapKey("a");
+  EXPECT_FALSE(p->WaitExit(milliseconds(700)));
+  ASSERT_TRUE(p->WaitExit(milliseconds(2000)));
+  EXPECT_EQ(p->ExitCode(), 0);
+
+  p = StartSaver(&w);
+  ASSERT_NE(p, nullptr);
+  x_->TapKey("a");
+  x_->TapKey("b");
+  ASSERT_TRUE(p->WaitExit(milliseconds(700)));
+}
+
+// ---- The preview --------------------------------------------------------------------------------
+
+TEST_F(SaverE2E, PreviewFillsTheHostFollowsItAndEndsWithIt) {
+  constexpr int kX = 100, kY = 80;
+  const XWindow host = x_->CreateHostWindow(kX, kY, 320, 240, 0xFF0000);
+  std::string why;
+  auto p = ChildProcess::Start(Options({"/p", std::to_string(host)}), &why);
+  ASSERT_NE(p, nullptr) << why;
+
+  auto hostShows = [&](int w, int h) {
+    const Image img = x_->Grab(host);
+    return img.width == w && img.height == h && img.Count(kDefaultGrey) == size_t(w) * h;
+  };
+  EXPECT_TRUE(WaitFor([&] { return hostShows(320, 240); }, kStartTimeout)) << p->Stderr();
+
+  x_->ResizeWindow(host, 400, 300);
+  EXPECT_TRUE(WaitFor([&] { return hostShows(400, 300); }, milliseconds(3000)));
+
+  x_->DestroyWindow(host);
+  ASSERT_TRUE(p->WaitExit(milliseconds(3000)));
+  EXPECT_EQ(p->ExitCode(), 0) << p->Stderr();
+}
+
+// ---- Failures -----------------------------------------------------------------------------------
+
+TEST_F(SaverE2E, DeviceFailureShowsItsMessageAndLeavesNoWindow) {
+  struct Case {
+    const char* force;
+    const char* text;
+  } cases[] = {
+      {"create", "nav installēta DirectX 9.0c"},
+      {"notavailable", "sakarā ar videokartes nesavietojamību."},
+      {"outofvideomemory", "sakarā ar videoatmiņas trūkumu."},
+      {"other", "nezināma iemesla dēļ."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.force);
+    ProcessOptions o = Options({"/s"});
+    o.env["QRXLOGO_FORCE_D3D_FAILURE"] = c.force;
+    std::string why;
+    auto p = ChildProcess::Start(o, &why);
+    ASSERT_NE(p, nullptr) << why;
+    // The message box waits for the user; the message is also on stderr.
+    ASSERT_TRUE(WaitFor([&] { return p->Stderr().find(c.text) != std::string::npos; },
+                        kStartTimeout))
+        << p->Stderr();
+    EXPECT_NE(p->Stderr().find("Ekrānsaudzētājs QRX Logo: Kļūda"), std::string::npos);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          for (const WindowInfo& w : x_->WindowsOfPid(p->Pid()))
+            if (w.viewable && w.width < kScreenW) return true;
+          return false;
+        },
+        kStartTimeout));
+    for (const WindowInfo& w : x_->WindowsOfPid(p->Pid())) EXPECT_LT(w.width, kScreenW);
+    x_->TapKey("Return");
+    ASSERT_TRUE(p->WaitExit(milliseconds(3000)));
+    EXPECT_EQ(p->ExitCode(), 0);
+  }
+}
+
+TEST_F(SaverE2E, NoDisplaySaysSoAndFails) {
+  ProcessOptions o = Options({"/s"});
+  o.env.erase("DISPLAY");
+  o.env.erase("QT_QPA_PLATFORM");
+  o.unset.push_back("DISPLAY");
+  o.unset.push_back("QT_QPA_PLATFORM");
+  const RunResult r = RunProgram(o, kStartTimeout);
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace e2e
