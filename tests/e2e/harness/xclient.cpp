@@ -242,6 +242,13 @@ void XClient::Focus(XWindow window) {
   Sync();
 }
 
+XWindow XClient::FocusedWindow() {
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(m->dpy, &focus, &revert);
+  return focus;
+}
+
 bool XClient::SendSysCommand(XWindow window, uint32_t command) {
   XEvent event{};
   event.xclient.type = ClientMessage;

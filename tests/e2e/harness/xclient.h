@@ -77,6 +77,8 @@ class XClient {
   void DestroyWindow(XWindow window);
   // Gives the window the keyboard focus (no window manager needed).
   void Focus(XWindow window);
+  // The window that has the keyboard focus (0 for none, 1 for PointerRoot).
+  XWindow FocusedWindow();
   // Sends WM_SYSCOMMAND with command to a window of the program (format-32 client message).
   bool SendSysCommand(XWindow window, uint32_t command);
 

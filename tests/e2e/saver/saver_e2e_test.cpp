@@ -84,6 +84,11 @@ class SaverE2E : public ::testing::Test {
       ADD_FAILURE() << "no saver window; stderr:\n" << p->Stderr();
       return nullptr;
     }
+    // Keys reach the saver once it has the focus.
+    if (p && !WaitFor([&] { return x_->FocusedWindow() == window->id; }, milliseconds(3000))) {
+      ADD_FAILURE() << "the saver did not get the focus";
+      return nullptr;
+    }
     return p;
   }
 
@@ -217,7 +222,7 @@ TEST_F(SaverE2E, InputEndsTheSaverAtOnce) {
 
 // The window appearing under the pointer reports its position once; that report, and another at
 // the same place, do not count as a movement.
-TEST_F(SaverE2E, PointerStayingWherItWasDoesNotEndTheSaver) {
+TEST_F(SaverE2E, PointerStayingWhereItWasDoesNotEndTheSaver) {
   StoreOptions("EndWithEffect=0\n");
   x_->MoveTo(200, 150);
   WindowInfo w;
