@@ -1,0 +1,70 @@
+// Start-up time of the saver: from starting the process to the first frame on the screen, under
+// a private Xvfb. Reports figures; fails only when the saver cannot run at all.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/harness/process.h"
+#include "tests/e2e/harness/sandbox.h"
+#include "tests/e2e/harness/wait.h"
+#include "tests/e2e/harness/xclient.h"
+#include "tests/e2e/harness/xvfb.h"
+
+using namespace e2e;
+using Clock = std::chrono::steady_clock;
+
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+  std::string why;
+  auto server = XvfbServer::Start(1920, 1080, &why);
+  if (!server) {
+    std::fprintf(stderr, "startup_bench: needs Xvfb: %s\n", why.c_str());
+    return 1;
+  }
+  auto x = XClient::Open(server->DisplayName(), &why);
+  if (!x) {
+    std::fprintf(stderr, "startup_bench: %s\n", why.c_str());
+    return 1;
+  }
+  Sandbox sandbox;
+  // A colour the bare root never shows, so its first appearance is the first frame.
+  sandbox.WriteConfigFile("Veltran/Screen Saver QRX Logo/qrxlogo.ini",
+                          "[Options]\nBackgroundColor=3368601\n");
+  constexpr uint32_t kFirstFrame = 0x996633;
+
+  std::vector<double> ms;
+  for (int i = 0; i < runs; ++i) {
+    ProcessOptions o;
+    o.path = QRXLOGO_PATH;
+    o.args = {"/s"};
+    o.env = sandbox.Env();
+    o.env["DISPLAY"] = server->DisplayName();
+    o.env["QT_QPA_PLATFORM"] = "xcb";
+    const auto start = Clock::now();
+    auto p = ChildProcess::Start(o, &why);
+    if (!p) {
+      std::fprintf(stderr, "startup_bench: %s\n", why.c_str());
+      return 1;
+    }
+    const bool shown = WaitFor([&] { return x->Pixel(0, 960, 540) == kFirstFrame; },
+                               std::chrono::milliseconds(20000), std::chrono::milliseconds(1));
+    const double elapsed =
+        std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    p->Terminate();
+    p->WaitExit(std::chrono::milliseconds(5000));
+    if (!shown) {
+      std::fprintf(stderr, "startup_bench: no frame; stderr:\n%s\n", p->Stderr().c_str());
+      return 1;
+    }
+    ms.push_back(elapsed);
+    // The root keeps the last frame (-noreset); clear it for the next run.
+    x->CreateHostWindow(0, 0, 1920, 1080, 0);
+  }
+  std::sort(ms.begin(), ms.end());
+  std::printf("start to first frame of /s at 1920x1080, %d runs: median %.1f ms, min %.1f ms, "
+              "max %.1f ms (goal < 150 ms)\n",
+              runs, ms[ms.size() / 2], ms.front(), ms.back());
+  return 0;
+}
