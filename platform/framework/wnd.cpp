@@ -335,11 +335,6 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
                       pParentWnd ? pParentWnd->m_hWnd : nullptr, lpParam);
 }
 
-BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle,
-                    const RECT& rect, HWND hWndParent, UINT, void* lpParam) {
-  return CreateNative(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect, hWndParent, lpParam);
-}
-
 BOOL CWnd::CreateNative(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle,
                         const RECT& rect, HWND hWndParent, void* lpParam) {
   if (m_hWnd || !qGuiApp) return FALSE;

@@ -36,8 +36,6 @@ class CWnd {
   // delete the object) and the result is FALSE. Rectangles and sizes are in device pixels.
   BOOL CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle,
                 const RECT& rect, CWnd* pParentWnd, UINT nID, void* lpParam = nullptr);
-  BOOL CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle,
-                const RECT& rect, HWND hWndParent, UINT nID, void* lpParam = nullptr);
   // WM_DESTROY (OnDestroy), then this window's child windows, then the native window and its
   // timers go, then PostNcDestroy. Destroying the application's main window posts the quit
   // message. FALSE when there is no window of ours.

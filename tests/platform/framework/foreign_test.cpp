@@ -1,0 +1,82 @@
+// Foreign parents: a child of another program's X window is sized from X, follows the parent's
+// resizes and is destroyed with it; ids that name no window give no handle.
+#include "platform/framework/foreign.h"
+
+#include <gtest/gtest.h>
+
+#include <QWindow>
+
+#include "platform/framework/wnd.h"
+#include "tests/platform/framework/gui_fixture.h"
+
+namespace {
+
+class CChildWnd : public CWnd {
+ public:
+  explicit CChildWnd(bool* pDeleted) : m_pDeleted(pDeleted) {}
+  ~CChildWnd() override { *m_pDeleted = true; }
+  int m_nDestroyed = 0;
+
+ protected:
+  void OnDestroy() override { ++m_nDestroyed; }
+  void PostNcDestroy() override { delete this; }
+
+ private:
+  bool* m_pDeleted;
+};
+
+TEST(ForeignParent, ChildFillsTheHostFollowsItsResizeAndEndsWithIt) {
+  REQUIRE_GUI();
+  e2e::XClient& x = fwtest::X();
+  const e2e::XWindow host = x.CreateHostWindow(50, 60, 300, 200, 0x102030);
+
+  CWnd* parent = CWnd::FromHandle(HWndFromNativeId(host));
+  ASSERT_NE(parent, nullptr);
+  EXPECT_EQ(parent->GetNativeId(), host);
+  EXPECT_EQ(CWnd::FromHandle(HWndFromNativeId(host)), parent);  // one lasting stand-in
+  RECT rc;
+  parent->GetClientRect(&rc);
+  EXPECT_EQ(rc.left, 0);
+  EXPECT_EQ(rc.right, 300);
+  EXPECT_EQ(rc.bottom, 200);
+
+  bool deleted = false;
+  auto* child = new CChildWnd(&deleted);
+  ASSERT_TRUE(child->CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, rc, parent, 0));
+  const unsigned long childId = child->GetNativeId();
+  auto childSizeIs = [&](int w, int h) {
+    const auto kids = x.ViewableChildren(host);
+    return kids.size() == 1 && kids[0].id == childId && kids[0].width == w && kids[0].height == h &&
+           kids[0].x == 0 && kids[0].y == 0;
+  };
+  ASSERT_TRUE(fwtest::PumpUntil([&] { return childSizeIs(300, 200); }));
+
+  x.ResizeWindow(host, 420, 250);
+  ASSERT_TRUE(fwtest::PumpUntil([&] { return childSizeIs(420, 250); }));
+  child->GetClientRect(&rc);
+  EXPECT_EQ(rc.right, 420);
+  EXPECT_EQ(rc.bottom, 250);
+
+  x.DestroyWindow(host);
+  ASSERT_TRUE(fwtest::PumpUntil([&] { return deleted; }));
+}
+
+TEST(ForeignParent, IdsThatNameNoWindowGiveNoHandle) {
+  REQUIRE_GUI();
+  const e2e::XWindow gone = fwtest::X().CreateHostWindow(0, 0, 10, 10, 0);
+  fwtest::X().DestroyWindow(gone);
+  const unsigned long ids[] = {0, gone, 0x1FFFFFF0, 0xFFFFFFFF, 0x7FFFFFFFFFFFull};
+  for (unsigned long id : ids) {
+    EXPECT_EQ(HWndFromNativeId(id), nullptr) << id;
+    EXPECT_EQ(CWnd::FromHandle(HWndFromNativeId(id)), nullptr) << id;
+  }
+}
+
+TEST(ForeignParent, ChildStyleWithoutParentFails) {
+  REQUIRE_GUI();
+  CWnd wnd;
+  EXPECT_FALSE(wnd.CreateEx(0, nullptr, nullptr, WS_CHILD, RECT{0, 0, 10, 10}, nullptr, 0));
+  EXPECT_EQ(wnd.m_hWnd, nullptr);
+}
+
+}  // namespace
