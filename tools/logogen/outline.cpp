@@ -39,6 +39,18 @@ void NormalizeShape(Shape& shape) {
     while (clean.size() > 1 && Length(clean.front() - clean.back()) <= kMergeDistance) {
       clean.pop_back();
     }
+    // A point in the middle of a straight run would leave a T-junction between the cap's
+    // triangles and the walls: drop it.
+    for (size_t i = 0; clean.size() > 3 && i < clean.size();) {
+      const size_t n = clean.size();
+      const Vec2 d0 = Normalized(clean[i] - clean[(i + n - 1) % n]);
+      const Vec2 d1 = Normalized(clean[(i + 1) % n] - clean[i]);
+      if (std::abs(Cross(d0, d1)) < 1e-6 && Dot(d0, d1) > 0) {
+        clean.erase(clean.begin() + static_cast<std::ptrdiff_t>(i));
+      } else {
+        ++i;
+      }
+    }
     if (clean.size() >= 3 && std::abs(SignedArea(clean)) > 1e-6) kept.push_back(std::move(clean));
   }
   for (size_t i = 0; i < kept.size(); ++i) {
