@@ -170,15 +170,15 @@ void AddHands(std::vector<Mesh>& meshes) {
   second.tailLength = 26;
   second.tailHalf = 1.5;
   second.weightRadius = 4;
-  second.yBack = 18;
-  second.yFront = 20;
+  second.yBack = 19;
+  second.yFront = 21;
   second.bevel = 0.45;
   Mesh s = Hand(second);
   // A cap over the centre that holds the hands.
   Shape cap;
   cap.contours.push_back(Circle({0, 0}, 3.2, 32));
   NormalizeShape(cap);
-  ExtrudeBevelled(s, cap, 19.5, 22.5, 0.8);
+  ExtrudeBevelled(s, cap, 20.5, 23.5, 0.8);
   meshes.push_back(Named(std::move(s), "Second", kMatSecond));
 
   HandStyle minute;
@@ -187,8 +187,8 @@ void AddHands(std::vector<Mesh>& meshes) {
   minute.tipHalf = 1.6;
   minute.pointLength = 8;
   minute.hubRadius = 6.5;
-  minute.yBack = 13;
-  minute.yFront = 16;
+  minute.yBack = 14;
+  minute.yFront = 17;
   minute.bevel = 0.8;
   meshes.push_back(Named(Hand(minute), "Minute", kMatHand));
 
@@ -198,8 +198,8 @@ void AddHands(std::vector<Mesh>& meshes) {
   hour.tipHalf = 2.6;
   hour.pointLength = 9;
   hour.hubRadius = 8.5;
-  hour.yBack = 8;
-  hour.yFront = 11;
+  hour.yBack = 9;
+  hour.yFront = 12;
   hour.bevel = 0.9;
   meshes.push_back(Named(Hand(hour), "Hour", kMatHand));
 }

@@ -224,6 +224,24 @@ TEST_F(LogoFile, HandsPointAtTwelveFromTheCentreAndStackInFrontOfTheDial) {
   }
 }
 
+TEST_F(LogoFile, TextPiecesTurnBehindTheHands) {
+  // A piece turns about the vertical line through its centre, so it sweeps out to its
+  // farthest corner's distance from that line, towards the camera too.
+  const float hands = BoundsOf("Hour").min[1];
+  for (const std::string& name : logo_test::TextPieces()) {
+    SCOPED_TRACE(name);
+    const T3dsObject* o = Find(name);
+    ASSERT_NE(o, nullptr);
+    const Box b = BoundsOf(name);
+    float reach = 0;
+    for (int v = 0; v < o->nVertices; ++v) {
+      const D3DXVECTOR3 p = Shown(*o, v);
+      reach = std::max(reach, std::hypot(p.x - b.Centre(0), p.y - b.Centre(1)));
+    }
+    EXPECT_LT(b.Centre(1) + reach, hands);
+  }
+}
+
 TEST_F(LogoFile, TextPiecesReadInThreeRowsLeftToRightBelowTheCentre) {
   float rowAboveBottom = 0;
   for (int row = 1; row <= 3; ++row) {
