@@ -36,8 +36,9 @@ class GlSurfaceHost {
 };
 
 // A 3.3 core context on the window's OpenGL surface (the window is created with the device's
-// surface format if it has no native window yet). Null when no such context can be made.
-std::unique_ptr<GlSurfaceHost> CreateWindowSurfaceHost(QWindow* window);
+// surface format if it has no native window yet); vsync chooses swap interval 1 or 0. Null when
+// no such context can be made.
+std::unique_ptr<GlSurfaceHost> CreateWindowSurfaceHost(QWindow* window, bool vsync);
 
 // A 3.3 core context with no surface (EGL_MESA_platform_surfaceless): the device renders into its
 // own framebuffer object. Null when EGL or the context is unavailable.

@@ -74,23 +74,32 @@ class WindowSurfaceHost final : public GlSurfaceHost {
 
 }  // namespace
 
-std::unique_ptr<GlSurfaceHost> CreateWindowSurfaceHost(QWindow* window) {
+std::unique_ptr<GlSurfaceHost> CreateWindowSurfaceHost(QWindow* window, bool vsync) {
   SetLastSurfaceHostError("");
   if (qGuiApp == nullptr || window == nullptr) {
     SetLastSurfaceHostError("no application or no window");
     return nullptr;
   }
+  QSurfaceFormat format = DeviceSurfaceFormat();
   if (window->handle() == nullptr) {
     window->setSurfaceType(QSurface::OpenGLSurface);
-    window->setFormat(DeviceSurfaceFormat());
+    window->setFormat(format);
     window->create();
+  } else {
+    // The context must match the visual the window was made with; only the version, profile and
+    // swap interval are ours to choose.
+    format = window->format();
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
   }
+  format.setSwapInterval(vsync ? 1 : 0);
   if (window->handle() == nullptr || window->surfaceType() != QSurface::OpenGLSurface) {
     SetLastSurfaceHostError("the window has no OpenGL surface");
     return nullptr;
   }
   auto context = std::make_unique<QOpenGLContext>();
-  context->setFormat(DeviceSurfaceFormat());
+  context->setFormat(format);
   context->setScreen(window->screen());
   if (!context->create()) {
     SetLastSurfaceHostError("Qt cannot make an OpenGL context");

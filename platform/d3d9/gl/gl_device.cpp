@@ -41,7 +41,9 @@ GlDevice::GlDevice(IDirect3D9* d3d, std::unique_ptr<GlSurfaceHost> host, UINT wi
       m_width(width),
       m_height(height),
       m_autoDepth(pp.EnableAutoDepthStencil != FALSE),
-      m_depth16(pp.AutoDepthStencilFormat == D3DFMT_D16) {
+      m_depth16(pp.AutoDepthStencilFormat == D3DFMT_D16),
+      m_pacePresents(m_host->IsWindow() &&
+                     pp.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE) {
   m_d3d->AddRef();
   SetDefaultStates();
 }
@@ -325,7 +327,8 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const void*) {
 
   // D3DPRESENT_INTERVAL_DEFAULT completes at most one Present per refresh. Swap interval 1 gives
   // that where vsync works; where it does not (Xvfb, some drivers) we sleep out the period so a
-  // 1 ms frame timer does not burn the CPU.
+  // 1 ms frame timer does not burn the CPU. INTERVAL_IMMEDIATE presents at once.
+  if (!m_pacePresents) return D3D_OK;
   const auto period = std::chrono::duration<double>(1.0 / m_host->RefreshRateHz());
   const auto now = std::chrono::steady_clock::now();
   if (m_presentedOnce && now - m_lastPresent < period) {

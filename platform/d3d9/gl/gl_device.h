@@ -117,6 +117,7 @@ class GlDevice final : public RefCounted<IDirect3DDevice9> {
   UINT m_height;
   bool m_autoDepth;
   bool m_depth16;
+  bool m_pacePresents;  // D3DPRESENT_INTERVAL_DEFAULT / ONE on a window
 
   DepthRange m_depthRange = DepthRange::kShaderRemap;
   FixedFunctionProgram m_program;

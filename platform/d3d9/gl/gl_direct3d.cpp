@@ -38,7 +38,8 @@ HRESULT GlDirect3D9::CreateDevice(UINT Adapter, D3DDEVTYPE, HWND hFocusWindow, D
   if (window != nullptr) {
     QWindow* surface = window->SurfaceWindow();
     if (surface == nullptr) return D3DERR_INVALIDCALL;
-    host = CreateWindowSurfaceHost(surface);
+    host =
+        CreateWindowSurfaceHost(surface, pp->PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE);
     if (host == nullptr) {
       Trace("d3d9gl", "no OpenGL 3.3 core context on the window: %s", LastSurfaceHostError());
       return D3DERR_NOTAVAILABLE;
