@@ -9,8 +9,9 @@ namespace {
 constexpr int kMaxDepth = MAX_3D_GROUPS;
 
 void CopyName(char (&dest)[256], const char* name) {
-  std::strncpy(dest, name ? name : "", sizeof dest - 1);
-  dest[sizeof dest - 1] = '\0';
+  size_t n = name ? strnlen(name, sizeof dest - 1) : 0;
+  if (n) std::memcpy(dest, name, n);
+  dest[n] = '\0';
 }
 
 int CountTrianglesAt(const T3dGroup* group, int depth) {

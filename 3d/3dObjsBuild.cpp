@@ -9,8 +9,9 @@ namespace {
 
 template <size_t N>
 void CopyName(char (&dest)[N], const char* name) {
-  std::strncpy(dest, name, N - 1);
-  dest[N - 1] = '\0';
+  size_t n = strnlen(name, N - 1);
+  std::memcpy(dest, name, n);
+  dest[n] = '\0';
 }
 
 // Every face index names a stored vertex.

@@ -31,14 +31,20 @@ bool HasSmoothingValues(const T3dsObject& object) {
   return object.pSmoothing && object.nSmoothing >= object.nFaces;
 }
 
+// A face normal scaled to unit length, or zero for a face without direction, which is then left
+// out of its neighbours' sums.
+D3DVECTOR UnitOrZero(const D3DVECTOR& n) {
+  D3DVECTOR unit;
+  return IsZero(n) || !ScaledToUnit(n, &unit) ? kZero : unit;
+}
+
 // Accumulates one corner: the face's own normal, then each collected neighbour's unit normal.
 struct TCornerSum {
   D3DVECTOR s;
   int m = 0;
 
-  void Add(const D3DVECTOR& n) {
-    D3DVECTOR unit;
-    if (IsZero(n) || !ScaledToUnit(n, &unit)) return;  // no direction: left out of the sum
+  void Add(const D3DVECTOR& unit) {
+    if (IsZero(unit)) return;
     s.x += unit.x;
     s.y += unit.y;
     s.z += unit.z;
@@ -87,6 +93,11 @@ CVertexFaces::CVertexFaces(const T3dsObject& object)
     : m_nVertices(static_cast<DWORD>(object.nVertices > 0 ? object.nVertices : 0)),
       m_offsets(m_nVertices + 1, 0) {
   int faces = object.pFaces ? object.nFaces : 0;
+  if (object.pNormals) {
+    m_units.resize(static_cast<size_t>(faces));
+    for (int j = 0; j < faces; ++j)
+      m_units[static_cast<size_t>(j)] = UnitOrZero(NormalOf(object, j));
+  }
   // Count, then place: faces go in ascending order, each once per distinct vertex.
   for (int pass = 0; pass < 2; ++pass) {
     std::vector<int> next;
@@ -122,7 +133,7 @@ BOOL SmoothCornerNormals(const T3dsObject& object, int face, D3DVECTOR corners[3
     TCornerSum sum{own};
     for (int j = 0; j < object.nFaces; ++j) {
       if (j == face || object.pSmoothing[j] != group || !HasVertex(object.pFaces[j], v)) continue;
-      sum.Add(NormalOf(object, j));
+      sum.Add(UnitOrZero(NormalOf(object, j)));
     }
     corners[k] = sum.Result(own);
   }
@@ -131,7 +142,9 @@ BOOL SmoothCornerNormals(const T3dsObject& object, int face, D3DVECTOR corners[3
 
 BOOL SmoothCornerNormals(const T3dsObject& object, const CVertexFaces& vertexFaces, int face,
                          D3DVECTOR corners[3]) {
-  if (!object.pNormals || !object.pFaces || face < 0 || face >= object.nFaces) return FALSE;
+  if (!object.pNormals || !object.pFaces || face < 0 || face >= object.nFaces ||
+      !vertexFaces.HasUnits(object.nFaces))
+    return FALSE;
   const T3dsFace& f = object.pFaces[face];
   const DWORD limit = vertexFaces.Vertices();
   if (f.a >= limit || f.b >= limit || f.c >= limit) return FALSE;
@@ -148,7 +161,7 @@ BOOL SmoothCornerNormals(const T3dsObject& object, const CVertexFaces& vertexFac
     for (int i = 0, n = vertexFaces.Count(v); i < n; ++i) {
       int j = faces[i];
       if (j == face || object.pSmoothing[j] != group) continue;
-      sum.Add(NormalOf(object, j));
+      sum.Add(vertexFaces.Unit(j));
     }
     corners[k] = sum.Result(own);
   }

@@ -3,6 +3,7 @@
 // types (D3DVECTOR).
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "3dsRecords.h"
@@ -18,8 +19,9 @@ D3DVECTOR FaceNormal(const float* p0, const float* p1, const float* p2);
 // nVertices gets the zero normal.
 void ComputeFaceNormals(T3dsObject& object);
 
-// The faces that use each vertex index, in ascending face order, each face once per vertex:
-// what makes smoothing linear in the face count. Indices at or past nVertices are left out.
+// The faces that use each vertex index, in ascending face order, each face once per vertex, and
+// each face's normal scaled to unit length once: what makes smoothing linear in the face count.
+// Indices at or past nVertices are left out. Made for an object whose pNormals are computed.
 class CVertexFaces {
  public:
   explicit CVertexFaces(const T3dsObject& object);
@@ -28,9 +30,13 @@ class CVertexFaces {
   }
   const int* Faces(DWORD vertex) const { return m_faces.data() + m_offsets[vertex]; }
   DWORD Vertices() const { return m_nVertices; }
+  // Face j's normal at unit length, or zero when it has no direction.
+  const D3DVECTOR& Unit(int j) const { return m_units[static_cast<size_t>(j)]; }
+  bool HasUnits(int faces) const { return static_cast<int>(m_units.size()) == faces; }
 
  private:
   DWORD m_nVertices;
+  std::vector<D3DVECTOR> m_units;
   std::vector<int> m_offsets;  // m_nVertices + 1 entries
   std::vector<int> m_faces;
 };

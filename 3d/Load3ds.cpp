@@ -8,15 +8,14 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "3dsChunks.h"
 #include "3dsModel.h"
 #include "platform/framework/msgbox.h"
 
-// ---- [helpers]
-// ------------------------------------------------------------------------------------
+// ---- [helpers] ----------------------------------------------------------------------------------
 namespace {
 
 WORD Get16(const unsigned char* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
@@ -49,18 +48,24 @@ constexpr const char kErrorCaption[] = "Kļūda";
 constexpr const char kVersionWarning[] =
     "This 3DS file is over version 3 so it may load incorrectly";
 
-bool ReadWholeFile(std::FILE* file, std::vector<unsigned char>* bytes) {
-  unsigned char block[65536];
-  size_t n;
-  while ((n = std::fread(block, 1, sizeof block, file)) > 0)
-    bytes->insert(bytes->end(), block, block + n);
+// The whole file in one buffer; false when it cannot be read (a folder, say).
+bool ReadWholeFile(std::FILE* file, std::unique_ptr<unsigned char[]>* bytes, size_t* size) {
+  *size = 0;
+  if (std::fseek(file, 0, SEEK_END) != 0) return false;
+  long end = std::ftell(file);
+  // A chunk length is 32 bits; what some systems report for a folder is far beyond that.
+  if (end < 0 || static_cast<unsigned long>(end) > 0xFFFFFFFFul ||
+      std::fseek(file, 0, SEEK_SET) != 0)
+    return false;
+  // Not zero-filled: every byte is read over at once.
+  bytes->reset(new unsigned char[static_cast<size_t>(end) + 1]);
+  *size = std::fread(bytes->get(), 1, static_cast<size_t>(end), file);
   return !std::ferror(file);
 }
 
 }  // namespace
 
-// ---- [Load]
-// ---------------------------------------------------------------------------------------
+// ---- [Load] -------------------------------------------------------------------------------------
 
 BOOL CLoad3ds::Load(const char* path, T3dsScene& scene) {
   std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
@@ -69,16 +74,12 @@ BOOL CLoad3ds::Load(const char* path, T3dsScene& scene) {
                 MB_OK | MB_ICONERROR);
     return FALSE;
   }
-  std::vector<unsigned char> bytes;
-  if (std::fseek(file, 0, SEEK_END) == 0) {
-    long size = std::ftell(file);
-    if (size > 0) bytes.reserve(static_cast<size_t>(size));
-    std::rewind(file);
-  }
-  bool read = ReadWholeFile(file, &bytes);
+  std::unique_ptr<unsigned char[]> bytes;
+  size_t size = 0;
+  bool read = ReadWholeFile(file, &bytes, &size);
   std::fclose(file);
-  if (!read) bytes.clear();  // an unreadable file (a folder, say) is not a 3DS file
-  return LoadFromMemory(bytes.data(), bytes.size(), path, scene);
+  // An unreadable file is not a 3DS file.
+  return LoadFromMemory(bytes.get(), read ? size : 0, path, scene);
 }
 
 BOOL CLoad3ds::LoadFromMemory(const void* data, size_t size, const char* path, T3dsScene& scene) {
@@ -114,8 +115,7 @@ void CLoad3ds::ShowDamaged() const {
   MessageBoxA(nullptr, Format(kDamaged, m_szPath).c_str(), kErrorCaption, MB_OK | MB_ICONERROR);
 }
 
-// ---- [headers and levels]
-// -------------------------------------------------------------------------
+// ---- [headers and levels] -----------------------------------------------------------------------
 
 // Reads the header at the cursor of a chunk that must end by limit. A header cut short, a length
 // shorter than the header, or a chunk running past limit is damage.
@@ -199,8 +199,7 @@ void CLoad3ds::ReadMain(size_t end) {
   Leave();
 }
 
-// ---- [objects]
-// ------------------------------------------------------------------------------------
+// ---- [objects] ----------------------------------------------------------------------------------
 
 // The children of NAMED_OBJECT, of N_TRI_OBJECT and of FACE_ARRAY: all accept the same ids.
 void CLoad3ds::ReadObject(T3dsObject& object, size_t end) {
@@ -337,8 +336,7 @@ void CLoad3ds::ReadFixedString(char* dest, size_t capacity, size_t end) {
   m_pos += n;
 }
 
-// ---- [materials]
-// ----------------------------------------------------------------------------------
+// ---- [materials] --------------------------------------------------------------------------------
 
 void CLoad3ds::ReadMaterial(T3dsMaterial& material, size_t end) {
   if (!Enter()) return;
@@ -452,8 +450,7 @@ void CLoad3ds::ReadTexMap(T3dsTexMap& texMap, size_t end) {
   Leave();
 }
 
-// ---- [PostProcess]
-// --------------------------------------------------------------------------------
+// ---- [PostProcess] ------------------------------------------------------------------------------
 
 // Mirrors every object into the system's convention (y negated, winding reversed) and computes
 // its face normals.

@@ -15,8 +15,7 @@
 
 namespace {
 
-// ---- Fixtures built in the test
-// -------------------------------------------------------------------
+// ---- Fixtures built in the test -----------------------------------------------------------------
 
 T3dsObject* AddObject(T3dsScene& scene, const char* name, const std::vector<float>& vertices,
                       const std::vector<T3dsFace>& faces, const char* material = "",
@@ -68,10 +67,9 @@ void AddStrip(T3dsScene& scene, const char* name, int n, const char* material = 
 }
 
 std::vector<T3dVertex> VerticesOf(const CRecordingDevice& device, const T3dMesh& mesh) {
-  const std::vector<BYTE>* bytes = device.VertexBufferBytes(mesh.pVertexBuffer);
-  if (!bytes) return {};
-  std::vector<T3dVertex> out(bytes->size() / sizeof(T3dVertex));
-  std::memcpy(out.data(), bytes->data(), out.size() * sizeof(T3dVertex));
+  std::span<const BYTE> bytes = device.VertexBufferBytes(mesh.pVertexBuffer);
+  std::vector<T3dVertex> out(bytes.size() / sizeof(T3dVertex));
+  if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * sizeof(T3dVertex));
   return out;
 }
 
@@ -92,8 +90,7 @@ class Model : public ::testing::Test {
   }
 };
 
-// ---- Building
-// -------------------------------------------------------------------------------------
+// ---- Building -----------------------------------------------------------------------------------
 
 TEST(ColorFromRgb, BytesBecomeFractionsWithOpaqueAlpha) {
   D3DCOLORVALUE c = ColorFromRgb({255, 0, 51});
@@ -268,8 +265,7 @@ TEST(ModelLifetime, UnbuiltModelTouchesNoDevice) {
   EXPECT_TRUE(device.Log().empty());
 }
 
-// ---- Lookup and structure
-// -------------------------------------------------------------------------
+// ---- Lookup and structure -----------------------------------------------------------------------
 
 TEST_F(Model, FindMeshTakesTheFirstOfEqualNamesAndIgnoresGroups) {
   AddStrip(scene, "Twin", 1);
@@ -304,8 +300,7 @@ TEST_F(Model, CountTrianglesFollowsTheListsAndPassesOverOtherKinds) {
   EXPECT_EQ(outer->CountTriangles(), 20);
 }
 
-// ---- Geometry edits
-// -------------------------------------------------------------------------------
+// ---- Geometry edits -----------------------------------------------------------------------------
 
 TEST_F(Model, BoundsCoverEveryVertex) {
   AddObject(scene, "T", {1, 2, 3, -1, 5, 0, 4, -2, 3}, {{0, 1, 2}});
@@ -421,8 +416,7 @@ TEST_F(Model, EditsThatCannotLockOrCreateLeaveTheMeshAsItWas) {
   EXPECT_FALSE(MakeDoubleSided(&device, &empty));
 }
 
-// ---- Drawing
-// --------------------------------------------------------------------------------------
+// ---- Drawing ------------------------------------------------------------------------------------
 
 class Drawing : public Model {
  protected:

@@ -46,17 +46,12 @@ class Chunk {
   }
 
   Bytes Build() const {
-    Bytes out;
-    out.reserve(6 + m_payload.size());
-    DWORD length = m_length ? *m_length : static_cast<DWORD>(6 + m_payload.size());
-    const unsigned char header[6] = {static_cast<unsigned char>(m_id & 0xFF),
-                                     static_cast<unsigned char>(m_id >> 8),
-                                     static_cast<unsigned char>(length & 0xFF),
-                                     static_cast<unsigned char>((length >> 8) & 0xFF),
-                                     static_cast<unsigned char>((length >> 16) & 0xFF),
-                                     static_cast<unsigned char>(length >> 24)};
-    out.insert(out.end(), header, header + 6);
-    out.insert(out.end(), m_payload.begin(), m_payload.end());
+    Bytes out(6 + m_payload.size());
+    DWORD length = m_length ? *m_length : static_cast<DWORD>(out.size());
+    out[0] = static_cast<unsigned char>(m_id & 0xFF);
+    out[1] = static_cast<unsigned char>(m_id >> 8);
+    for (int k = 0; k < 4; ++k) out[2 + k] = static_cast<unsigned char>(length >> (8 * k));
+    if (!m_payload.empty()) std::memcpy(out.data() + 6, m_payload.data(), m_payload.size());
     return out;
   }
 
@@ -66,8 +61,7 @@ class Chunk {
   std::optional<DWORD> m_length;
 };
 
-// ---- Common pieces
-// --------------------------------------------------------------------------------
+// ---- Common pieces ------------------------------------------------------------------------------
 
 inline Chunk Version(DWORD v) { return Chunk(CHUNK_M3D_VERSION).U32(v); }
 

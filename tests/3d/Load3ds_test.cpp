@@ -42,8 +42,7 @@ class Reader : public ::testing::Test {
 
 const T3dsObject& Object(const T3dsScene& scene, int i) { return *scene.pObjects[i]; }
 
-// ---- Well-formed files
-// ----------------------------------------------------------------------------
+// ---- Well-formed files --------------------------------------------------------------------------
 
 TEST_F(Reader, MirrorsVerticesAndReversesWindingAndComputesNormals) {
   ASSERT_TRUE(LoadBytes(File({MeshObject("Tri", {{1, 2, 3}, {4, 2, 3}, {1, 2, 9}}, {{0, 1, 2}})})));
@@ -258,8 +257,7 @@ TEST_F(Reader, EmptyModelLeavesBothCountsAtZero) {
   EXPECT_EQ(scene.nObjects, 0);
 }
 
-// ---- Refused files
-// --------------------------------------------------------------------------------
+// ---- Refused files ------------------------------------------------------------------------------
 
 TEST_F(Reader, MissingFileShowsTheOpenMessage) {
   CLoad3ds reader;

@@ -19,11 +19,11 @@ void Check(bool ok) {
 }
 
 void CheckNormals(const CRecordingDevice& device, const T3dMesh& mesh) {
-  const std::vector<BYTE>* bytes = device.VertexBufferBytes(mesh.pVertexBuffer);
-  Check(bytes && bytes->size() == static_cast<size_t>(mesh.nVertices) * sizeof(T3dVertex));
-  for (size_t i = 0; i < bytes->size(); i += sizeof(T3dVertex)) {
+  std::span<const BYTE> bytes = device.VertexBufferBytes(mesh.pVertexBuffer);
+  Check(bytes.size() == static_cast<size_t>(mesh.nVertices) * sizeof(T3dVertex));
+  for (size_t i = 0; i < bytes.size(); i += sizeof(T3dVertex)) {
     T3dVertex v;
-    std::memcpy(&v, bytes->data() + i, sizeof v);
+    std::memcpy(&v, bytes.data() + i, sizeof v);
     Check(std::isfinite(v.normal.x) && std::isfinite(v.normal.y) && std::isfinite(v.normal.z));
   }
 }

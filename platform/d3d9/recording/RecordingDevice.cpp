@@ -3,8 +3,30 @@
 #include <algorithm>
 #include <cstring>
 
-// ---- Resources
-// ------------------------------------------------------------------------------------
+// ---- Resources ----------------------------------------------------------------------------------
+
+namespace {
+
+// A resource's bytes. Like the real thing they start undefined: not zero-filling them keeps the
+// device from dominating the timings of what is built on it.
+class CStorage {
+ public:
+  explicit CStorage(size_t size) : m_data(new BYTE[size]), m_size(size) {}
+  BYTE* data() { return m_data.get(); }
+  const BYTE* data() const { return m_data.get(); }
+  size_t size() const { return m_size; }
+  BYTE& operator[](size_t i) { return m_data[i]; }
+  void Free() {
+    m_data.reset();
+    m_size = 0;
+  }
+
+ private:
+  std::unique_ptr<BYTE[]> m_data;
+  size_t m_size;
+};
+
+}  // namespace
 
 struct CRecordingDevice::TResource {
   enum Kind { kVertexBuffer, kTexture, kSurface };
@@ -22,7 +44,7 @@ struct CRecordingDevice::TResource {
     if (--m_nRefs == 0) {
       m_bDead = true;
       m_nLocks = 0;
-      std::vector<BYTE>().swap(m_bytes);
+      m_bytes.Free();
     }
     return m_nRefs;
   }
@@ -41,7 +63,7 @@ struct CRecordingDevice::TResource {
 
   CRecordingDevice* m_device;
   Kind m_kind;
-  std::vector<BYTE> m_bytes;
+  CStorage m_bytes;
   UINT m_pitch;
   ULONG m_nRefs = 1;
   int m_nLocks = 0;
@@ -106,8 +128,7 @@ D3DMATRIX Identity() {
 
 }  // namespace
 
-// ---- Bookkeeping
-// ----------------------------------------------------------------------------------
+// ---- Bookkeeping --------------------------------------------------------------------------------
 
 const char* RecordedCallName(RecordedCall call) {
   switch (call) {
@@ -231,22 +252,21 @@ bool CRecordingDevice::RenderState(D3DRENDERSTATETYPE state, DWORD* value) const
   return true;
 }
 
-const std::vector<BYTE>* CRecordingDevice::VertexBufferBytes(
+std::span<const BYTE> CRecordingDevice::VertexBufferBytes(
     const IDirect3DVertexBuffer9* buffer) const {
   for (const auto& o : m_objects) {
     if (o->m_kind != TResource::kVertexBuffer) continue;
     if (static_cast<const IDirect3DVertexBuffer9*>(static_cast<const CRecVertexBuffer*>(o.get())) ==
         buffer)
-      return &o->m_bytes;
+      return {o->m_bytes.data(), o->m_bytes.size()};
   }
-  return nullptr;
+  return {};
 }
 
 ULONG CRecordingDevice::AddRef() { return ++m_nRefs; }
 ULONG CRecordingDevice::Release() { return m_nRefs > 0 ? --m_nRefs : 0; }
 
-// ---- Frame
-// ----------------------------------------------------------------------------------------
+// ---- Frame --------------------------------------------------------------------------------------
 
 HRESULT CRecordingDevice::Clear(DWORD Count, const RECT* /*pRects*/, DWORD Flags, D3DCOLOR Color,
                                 float /*Z*/, DWORD Stencil) {
@@ -273,8 +293,7 @@ HRESULT CRecordingDevice::Present(const RECT*, const RECT*, HWND, const void*) {
   return D3D_OK;
 }
 
-// ---- States
-// ---------------------------------------------------------------------------------------
+// ---- States -------------------------------------------------------------------------------------
 
 HRESULT CRecordingDevice::GetDeviceCaps(D3DCAPS9* pCaps) {
   Record(RecordedCall::GetDeviceCaps);
@@ -361,8 +380,7 @@ HRESULT CRecordingDevice::SetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Typ
   return D3D_OK;
 }
 
-// ---- Drawing
-// --------------------------------------------------------------------------------------
+// ---- Drawing ------------------------------------------------------------------------------------
 
 HRESULT CRecordingDevice::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9* pStreamData,
                                           UINT OffsetInBytes, UINT Stride) {
@@ -388,8 +406,7 @@ HRESULT CRecordingDevice::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT Sta
   return D3D_OK;
 }
 
-// ---- Resources
-// ------------------------------------------------------------------------------------
+// ---- Resources ----------------------------------------------------------------------------------
 
 HRESULT CRecordingDevice::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
                                              IDirect3DVertexBuffer9** ppVertexBuffer, void*) {

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/d3d9/d3d9.h"
@@ -97,8 +98,9 @@ class CRecordingDevice : public IDirect3DDevice9 {
   bool RenderState(D3DRENDERSTATETYPE state, DWORD* value) const;
   void SetViewport(const D3DVIEWPORT9& viewport) { m_viewport = viewport; }
   const D3DMATERIAL9& CurrentMaterial() const { return m_material; }
-  // The stored bytes of a vertex buffer created by this device (empty once released).
-  const std::vector<BYTE>* VertexBufferBytes(const IDirect3DVertexBuffer9* buffer) const;
+  // The stored bytes of a vertex buffer created by this device (empty once released or when not
+  // this device's).
+  std::span<const BYTE> VertexBufferBytes(const IDirect3DVertexBuffer9* buffer) const;
 
   // ---- ID3DUnknown: the device belongs to whoever made it; Release never deletes it ------------
   ULONG AddRef() override;
