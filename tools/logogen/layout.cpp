@@ -232,7 +232,9 @@ void AddLeaves(std::vector<Mesh>& meshes) {
 bool BuildLogo(const LogoFonts& fonts, std::vector<Mesh>& meshes, std::string& error) {
   meshes.clear();
   meshes.push_back(Named(TorusRing(182, 6.5, 120, 16), "RingOuter", kMatRing));
-  meshes.push_back(Named(BandRing(168, 8, 5, 120), "RingMiddle", kMatAccent));
+  Mesh middle = BandRing(168, 8, 5, 120);
+  AddStuds(middle, 168, 2.5, 2.6, 12);
+  meshes.push_back(Named(std::move(middle), "RingMiddle", kMatAccent));
   meshes.push_back(Named(TorusRing(154, 4.5, 120, 12), "RingInner", kMatRing));
 
   const size_t firstBaked = meshes.size();

@@ -50,6 +50,17 @@ Mesh BandRing(double radius, double width, double thickness, int segments) {
   return m;
 }
 
+void AddStuds(Mesh& ring, double radius, double front, double studRadius, int count) {
+  for (int i = 0; i < count; ++i) {
+    const double a = 2 * kPi * i / count;
+    Shape stud;
+    stud.contours.push_back(Circle({radius * std::sin(a), radius * std::cos(a)}, studRadius, 24));
+    NormalizeShape(stud);
+    // Sunk a little into the band so no seam shows; the deep bevel rounds the top.
+    ExtrudeBevelled(ring, stud, front - 0.5, front + studRadius * 0.8, studRadius * 0.5);
+  }
+}
+
 Shape HandOutline(const HandStyle& s) {
   Contour c;
   const double yAttach = std::sqrt(s.hubRadius * s.hubRadius - s.baseHalf * s.baseHalf);

@@ -12,6 +12,10 @@ Mesh TorusRing(double radius, double tube, int segments, int tubeSegments);
 // A flat band ring: `width` across, `thickness` deep, edges softly chamfered.
 Mesh BandRing(double radius, double width, double thickness, int segments);
 
+// Round studs on the front of a band ring, one at each of `count` even steps from 12 o'clock:
+// they let a turn of the ring within its own plane be seen.
+void AddStuds(Mesh& ring, double radius, double front, double studRadius, int count);
+
 struct HandStyle {
   double length = 100;     // from the centre to the tip, along +Z
   double baseHalf = 3;     // half width where the blade leaves the hub
