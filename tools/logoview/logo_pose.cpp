@@ -1,5 +1,6 @@
 #include "logo_pose.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -81,6 +82,16 @@ void ArrangeLogo(IDirect3DDevice9* device, C3dModel& model, const TLogoPose& pos
     if (T3dMesh* piece = model.FindMesh(pose.spinningPiece)) {
       D3DXMatrixRotationZ(&piece->matMotion, pose.spinDegrees * kTwoPi / 360);
       piece->bMotion = TRUE;
+    }
+  }
+  if (pose.ringTurnDegrees != 0) {
+    for (int i = 0; i < 3; ++i) {
+      T3dMesh* ring = model.FindMesh(rings[i].c_str());
+      if (!ring) continue;
+      const float axisAngle = (2 - i) * kTwoPi / 3;  // inner ring at 0, as the clock draws it
+      const D3DXVECTOR3 axis(std::cos(axisAngle), 0, std::sin(axisAngle));
+      D3DXMatrixRotationAxis(&ring->matMotion, &axis, pose.ringTurnDegrees * kTwoPi / 360);
+      ring->bMotion = TRUE;
     }
   }
   if (pose.swingDegrees != 0) {

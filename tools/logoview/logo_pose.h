@@ -9,7 +9,8 @@ struct TLogoPose {
   int hour = 10, minute = 9, second = 36;
   const char* spinningPiece = nullptr;  // a text piece name, or none
   float spinDegrees = 0;
-  float swingDegrees = 0;  // about the vertical axis, as the pendulum option does
+  float swingDegrees = 0;     // about the vertical axis, as the pendulum option does
+  float ringTurnDegrees = 0;  // rings turned about three axes in the dial plane, 120 apart
   bool showLeaves = false;
 };
 

@@ -1,7 +1,7 @@
 // logoview: renders a logo model file offscreen, lit and seen as the saver shows it, to a PNG.
 // Usage: logoview MODEL.3ds OUT.png [--size WxH] [--time HH:MM:SS] [--swing DEG]
 //        [--spin PIECE DEG] [--eye X Y Z] [--light X Y Z] [--background RRGGBB] [--leaves]
-//        [--supersample N]
+//        [--rings DEG] [--supersample N]
 #include <QImage>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +42,8 @@ bool ParseArgs(int argc, char** argv, TOptions& o) {
       }
     } else if (a == "--swing" && left >= 1) {
       o.pose.swingDegrees = std::strtof(argv[++i], nullptr);
+    } else if (a == "--rings" && left >= 1) {
+      o.pose.ringTurnDegrees = std::strtof(argv[++i], nullptr);
     } else if (a == "--spin" && left >= 2) {
       o.pose.spinningPiece = argv[++i];
       o.pose.spinDegrees = std::strtof(argv[++i], nullptr);
@@ -120,7 +122,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: %s MODEL.3ds OUT.png [--size WxH] [--time HH:MM:SS] [--swing DEG]\n"
                  "       [--spin PIECE DEG] [--eye X Y Z] [--light X Y Z] [--background RRGGBB]\n"
-                 "       [--leaves] [--supersample N]\n",
+                 "       [--leaves] [--rings DEG] [--supersample N]\n",
                  argv[0]);
     return 2;
   }
