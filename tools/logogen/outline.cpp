@@ -113,10 +113,6 @@ Contour Circle(Vec2 centre, double radius, int segments) {
   return c;
 }
 
-}  // namespace logogen
-
-namespace logogen {
-
 Shape ClipShape(const Shape& shape, Vec2 normal, double offset) {
   Shape out;
   for (const Contour& c : shape.contours) {

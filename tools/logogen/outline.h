@@ -36,10 +36,6 @@ void BoundsOf(const Shape& shape, Vec2& min, Vec2& max);
 // A counter-clockwise circle of `segments` corners, starting on the +x side.
 Contour Circle(Vec2 centre, double radius, int segments);
 
-}  // namespace logogen
-
-namespace logogen {
-
 // Keeps the part of the shape where Dot(p, normal) >= offset (each contour clipped by the
 // half-plane on its own, which keeps the fill of the non-zero rule inside the half-plane).
 Shape ClipShape(const Shape& shape, Vec2 normal, double offset);
