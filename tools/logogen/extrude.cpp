@@ -11,7 +11,7 @@ namespace {
 class SweepGrid {
  public:
   SweepGrid(Mesh& mesh, const Contour& c, const Profile& profile)
-      : m_corners(c.size()), m_points(profile.points.size()) {
+      : m_points(profile.points.size()) {
     const size_t n = c.size();
     m_base.resize(n * m_points);
     for (size_t i = 0; i < n; ++i) {
@@ -44,7 +44,7 @@ class SweepGrid {
     bool sharpCorner;
     bool sharpPoint;
   };
-  size_t m_corners, m_points;
+  size_t m_points;
   std::vector<Entry> m_base;
 };
 
