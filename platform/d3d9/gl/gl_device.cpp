@@ -11,13 +11,11 @@
 
 #include "platform/d3d9/gl/d3d_gl_differences.h"
 #include "platform/d3d9/gl/gl_front_buffer.h"
-#include "platform/framework/trace.h"
+#include "platform/d3d9/gl/gl_trace.h"
 
 namespace qrx::gl {
 
 namespace {
-
-constexpr const char* kTraceUnit = "d3d9gl";
 
 void DrainGlErrors() {
   while (glGetError() != GL_NO_ERROR) {
@@ -80,14 +78,14 @@ HRESULT GlDevice::InitGl() {
   glGetIntegerv(GL_MAJOR_VERSION, &major);
   glGetIntegerv(GL_MINOR_VERSION, &minor);
   if (major < 3 || (major == 3 && minor < 3)) {
-    Trace(kTraceUnit, "OpenGL %d.%d is older than 3.3", major, minor);
+    DeviceTrace("OpenGL %d.%d is older than 3.3", major, minor);
     return D3DERR_NOTAVAILABLE;
   }
   DrainGlErrors();
   m_depthRange = SetUpDepthRange(ClipControlAllowed());
   std::string log;
   if (!BuildFixedFunctionProgram(m_depthRange, &m_program, &log)) {
-    Trace(kTraceUnit, "the fixed-function shaders do not build: %s", log.c_str());
+    DeviceTrace("the fixed-function shaders do not build: %s", log.c_str());
     return D3DERR_NOTAVAILABLE;
   }
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_maxTextureSize);
@@ -192,7 +190,7 @@ bool GlDevice::EnsureOffscreenTarget() {
   }
   const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   if (!complete || glGetError() != GL_NO_ERROR) {
-    Trace(kTraceUnit, "cannot make a %ux%u framebuffer", m_width, m_height);
+    DeviceTrace("cannot make a %ux%u framebuffer", m_width, m_height);
     m_fbo.Reset();
     m_colorBuffer.Reset();
     m_depthBuffer.Reset();
@@ -232,7 +230,7 @@ bool GlDevice::BindFrameTarget() {
 void GlDevice::CheckGlError([[maybe_unused]] const char* where) {
 #ifndef NDEBUG
   for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
-    Trace(kTraceUnit, "GL error 0x%04X after %s", e, where);
+    DeviceWarning("GL error 0x%04X after %s", e, where);
   }
 #endif
 }

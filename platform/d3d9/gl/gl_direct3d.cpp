@@ -9,7 +9,7 @@
 
 #include "platform/d3d9/gl/gl_context.h"
 #include "platform/d3d9/gl/gl_device.h"
-#include "platform/framework/trace.h"
+#include "platform/d3d9/gl/gl_trace.h"
 
 namespace qrx::gl {
 
@@ -41,7 +41,7 @@ HRESULT GlDirect3D9::CreateDevice(UINT Adapter, D3DDEVTYPE, HWND hFocusWindow, D
     host =
         CreateWindowSurfaceHost(surface, pp->PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE);
     if (host == nullptr) {
-      Trace("d3d9gl", "no OpenGL 3.3 core context on the window: %s", LastSurfaceHostError());
+      DeviceTrace("no OpenGL 3.3 core context on the window: %s", LastSurfaceHostError());
       return D3DERR_NOTAVAILABLE;
     }
     int ww = 0, wh = 0;
@@ -53,7 +53,7 @@ HRESULT GlDirect3D9::CreateDevice(UINT Adapter, D3DDEVTYPE, HWND hFocusWindow, D
     if (width == 0 || height == 0) return D3DERR_INVALIDCALL;
     host = CreateOffscreenSurfaceHost();
     if (host == nullptr) {
-      Trace("d3d9gl", "no offscreen OpenGL 3.3 core context: %s", LastSurfaceHostError());
+      DeviceTrace("no offscreen OpenGL 3.3 core context: %s", LastSurfaceHostError());
       return D3DERR_NOTAVAILABLE;
     }
   }
