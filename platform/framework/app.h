@@ -34,6 +34,8 @@ class CWinApp {
   // IDC_BLANK: the fully transparent cursor; other ids: null.
   HCURSOR LoadCursor(UINT nIDResource) const { return LoadCursorResource(nIDResource); }
   HCURSOR LoadStandardCursor(UINT nID) const { return LoadStandardCursorShape(nID); }
+  // An icon the program registered (RegisterIconResource); null otherwise.
+  HICON LoadIcon(UINT nIDResource) const { return LoadIconResource(nIDResource); }
 
   CWnd* m_pMainWnd = nullptr;
   const char* m_pszAppName = nullptr;

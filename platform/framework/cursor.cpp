@@ -1,6 +1,7 @@
 #include "cursor.h"
 
 #include <QCursor>
+#include <QIcon>
 #include <QPointer>
 #include <QWindow>
 #include <cstdio>
@@ -31,6 +32,37 @@ QPointer<QWindow>& CursorWindow() {
 HCURSOR g_pCurrent = nullptr;
 
 }  // namespace
+
+struct HICON__ {
+  UINT nID;
+  QIcon icon;
+};
+
+namespace {
+
+std::list<HICON__>& Icons() {
+  static std::list<HICON__> icons;
+  return icons;
+}
+
+}  // namespace
+
+void RegisterIconResource(UINT nID, const QIcon& icon) {
+  for (HICON__& i : Icons())
+    if (i.nID == nID) {
+      i.icon = icon;
+      return;
+    }
+  Icons().push_back(HICON__{nID, icon});
+}
+
+HICON LoadIconResource(UINT nID) {
+  for (HICON__& i : Icons())
+    if (i.nID == nID) return &i;
+  return nullptr;
+}
+
+QIcon IconOf(HICON hIcon) { return hIcon ? hIcon->icon : QIcon(); }
 
 HCURSOR LoadCursorResource(UINT nIDResource) {
   return nIDResource == IDC_BLANK ? &g_blankCursor : nullptr;

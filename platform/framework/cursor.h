@@ -1,5 +1,6 @@
-// Cursors: window classes that fix the cursor their windows show, the blank cursor, and
-// SetCursor for the window under the pointer. Depends on wintypes.h and Qt Gui.
+// Cursors and icons: window classes that fix the cursor their windows show, the blank cursor,
+// SetCursor for the window under the pointer, and the program's icon resources. Depends on
+// wintypes.h and Qt Gui.
 #pragma once
 
 #include "platform/wintypes.h"
@@ -9,9 +10,11 @@ struct HCURSOR__ {
   int nShape;  // a Qt::CursorShape
 };
 using HCURSOR = HCURSOR__*;
-// Brushes and icons are only ever passed as null.
+// Brushes are only ever passed as null.
 using HBRUSH = struct HBRUSH__*;
+// An icon handle (defined in cursor.cpp); the framework owns the icons.
 using HICON = struct HICON__*;
+class QIcon;
 
 // The program's cursor resource 129: a 32 x 32 cursor whose every pixel is transparent.
 constexpr UINT IDC_BLANK = 129;
@@ -34,6 +37,12 @@ HCURSOR ClassCursor(LPCSTR lpszClassName);
 // Shows the cursor over the window that has the pointer (null: no cursor, i.e. blank) and
 // returns the cursor shown before.
 HCURSOR SetCursor(HCURSOR hCursor);
+
+// The program registers its icon resources at start; loading an id not registered gives null.
+void RegisterIconResource(UINT nID, const QIcon& icon);
+HICON LoadIconResource(UINT nID);
+// The icon behind a handle (an empty icon for null).
+QIcon IconOf(HICON hIcon);
 
 // (Framework internal) The window SetCursor acts on; windows set it as the pointer enters them.
 void SetCursorWindow(QWindow* pWindow);

@@ -325,8 +325,17 @@ bool CWnd::IsOwnWindow() const { return m_hWnd && !m_bForeign; }
 
 CWnd* CWnd::FromHandle(HWND hWnd) {
   if (!hWnd) return nullptr;
-  if (CNativeWindow* native = NativeOf(hWnd)) return native->m_pOwner;
+  for (CWnd* w : LiveWindows())
+    if (w->m_hWnd == hWnd) return w;
   return ForeignWrapper(hWnd);
+}
+
+void CWnd::AttachHandle(HWND hWnd, HWND hWndParent) {
+  static unsigned serial = 0;
+  m_hWnd = hWnd;
+  m_hWndParent = hWndParent;
+  m_nSerial = ++serial;
+  LiveWindows().push_back(this);
 }
 
 BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle,
@@ -366,10 +375,8 @@ BOOL CWnd::CreateNative(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindow
   // The native window exists before WM_CREATE, so OnCreate can make a device for it.
   native->create();
 
-  m_hWnd = native;
   m_dwStyle = dwStyle;
-  m_hWndParent = hWndParent;
-  LiveWindows().push_back(this);
+  AttachHandle(native, hWndParent);
   if (child && IsForeignHandle(hWndParent)) FollowForeignParent(this, hWndParent);
 
   CREATESTRUCT cs{lpParam,
@@ -411,15 +418,18 @@ BOOL CWnd::DestroyWindow() {
     child->DestroyWindow();
   }
 
-  auto* native = NativeOf(m_hWnd);
-  native->m_timers.KillAll(native);
-  native->m_pOwner = nullptr;
-  native->destroy();
-  // Inside one of the window's own events Qt still uses it after we return; delete it later.
-  if (native->m_nDispatchDepth > 0)
-    native->deleteLater();
-  else
-    delete native;
+  if (auto* native = NativeOf(m_hWnd)) {
+    native->m_timers.KillAll(native);
+    native->m_pOwner = nullptr;
+    native->destroy();
+    // Inside one of the window's own events Qt still uses it after we return; delete it later.
+    if (native->m_nDispatchDepth > 0)
+      native->deleteLater();
+    else
+      delete native;
+  } else {
+    DestroyHandle();
+  }
 
   m_hWnd = nullptr;
   m_hWndParent = nullptr;
@@ -436,14 +446,17 @@ BOOL CWnd::DestroyWindow() {
 }
 
 BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  CNativeWindow* native = NativeOf(m_hWnd);
-  if (!native || !qGuiApp) return FALSE;
-  // Queued on the application object, so the call never runs inside the window's own event.
-  QPointer<CNativeWindow> target(native);
+  if (!IsOwnWindow() || !qGuiApp) return FALSE;
+  // Queued on the application object, so the call never runs inside the window's own event;
+  // it is dropped when the window is gone by then.
+  CWnd* self = this;
+  const unsigned serial = m_nSerial;
   QMetaObject::invokeMethod(
       qGuiApp,
-      [target, message, wParam, lParam] {
-        if (target && target->m_pOwner) target->m_pOwner->WindowProc(message, wParam, lParam);
+      [self, serial, message, wParam, lParam] {
+        const auto& live = LiveWindows();
+        if (std::find(live.begin(), live.end(), self) != live.end() && self->m_nSerial == serial)
+          self->WindowProc(message, wParam, lParam);
       },
       Qt::QueuedConnection);
   return TRUE;
@@ -473,10 +486,37 @@ void CWnd::GetClientRect(RECT* lpRect) const {
     if (QueryWindowSize(ForeignId(m_hWnd), &width, &height)) *lpRect = RECT{0, 0, width, height};
     return;
   }
-  if (CNativeWindow* native = NativeOf(m_hWnd)) {
-    const QSize size = native->size() * native->devicePixelRatio();
+  if (QWindow* window = m_hWnd ? m_hWnd->SurfaceWindow() : nullptr) {
+    const QSize size = window->size() * window->devicePixelRatio();
     *lpRect = RECT{0, 0, size.width(), size.height()};
   }
+}
+
+void CWnd::GetWindowRect(RECT* lpRect) const {
+  if (!lpRect) return;
+  *lpRect = RECT{0, 0, 0, 0};
+  QWindow* window = GetNativeWindow();
+  if (!window) return;
+  const qreal dpr = window->devicePixelRatio();
+  const QPoint origin = window->mapToGlobal(QPoint(0, 0));
+  const QSize size = window->size();
+  *lpRect = RECT{static_cast<LONG>(std::lround(origin.x() * dpr)),
+                 static_cast<LONG>(std::lround(origin.y() * dpr)),
+                 static_cast<LONG>(std::lround((origin.x() + size.width()) * dpr)),
+                 static_cast<LONG>(std::lround((origin.y() + size.height()) * dpr))};
+}
+
+void CWnd::ScreenToClient(RECT* lpRect) const {
+  QWindow* window = GetNativeWindow();
+  if (!lpRect || !window) return;
+  const qreal dpr = window->devicePixelRatio();
+  const QPoint origin = window->mapToGlobal(QPoint(0, 0));
+  const LONG dx = static_cast<LONG>(std::lround(origin.x() * dpr));
+  const LONG dy = static_cast<LONG>(std::lround(origin.y() * dpr));
+  lpRect->left -= dx;
+  lpRect->right -= dx;
+  lpRect->top -= dy;
+  lpRect->bottom -= dy;
 }
 
 BOOL CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL) {
@@ -490,13 +530,13 @@ BOOL CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL) {
 
 QWindow* CWnd::GetNativeWindow() const {
   if (m_bForeign) return ForeignQWindow(m_hWnd);
-  return NativeOf(m_hWnd);
+  return m_hWnd ? m_hWnd->SurfaceWindow() : nullptr;
 }
 
 unsigned long CWnd::GetNativeId() const {
   if (m_bForeign) return ForeignId(m_hWnd);
-  CNativeWindow* native = NativeOf(m_hWnd);
-  return native && native->handle() ? static_cast<unsigned long>(native->winId()) : 0;
+  QWindow* window = GetNativeWindow();
+  return window && window->handle() ? static_cast<unsigned long>(window->winId()) : 0;
 }
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -53,6 +53,9 @@ class CWnd {
 
   // (0, 0, width, height) of the client area in device pixels; all zero without a window.
   void GetClientRect(RECT* lpRect) const;
+  // The window's rectangle in screen coordinates (device pixels).
+  virtual void GetWindowRect(RECT* lpRect) const;
+  void ScreenToClient(RECT* lpRect) const;
   BOOL MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
   HWND GetSafeHwnd() const { return m_hWnd; }
   // The framework window of a handle: ours, or a lasting stand-in for a foreign window.
@@ -68,6 +71,13 @@ class CWnd {
   virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
 
   HWND m_hWnd = nullptr;
+
+ protected:
+  // For windows made another way (dialogs, their controls): takes the handle into the framework
+  // (FromHandle, messages, child destruction) and, when DestroyWindow runs, lets the subclass
+  // take its widgets down between the children and PostNcDestroy.
+  void AttachHandle(HWND hWnd, HWND hWndParent);
+  virtual void DestroyHandle() {}
 
  protected:
   // Each handler's CWnd version is the default handling of its message.
@@ -92,6 +102,8 @@ class CWnd {
 
  private:
   friend class CNativeWindow;
+  friend class CDialog;
+  friend void DDX_Control(class CDataExchange* pDX, int nIDC, CWnd& rControl);
   friend CWnd* MakeForeignWrapper(HWND hWnd);
   BOOL CreateNative(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle,
                     const RECT& rect, HWND hWndParent, void* lpParam);
@@ -99,6 +111,7 @@ class CWnd {
 
   DWORD m_dwStyle = 0;
   HWND m_hWndParent = nullptr;
+  unsigned m_nSerial = 0;  // tells a queued message's window from a later one at the same place
   bool m_bDestroying = false;
   bool m_bForeign = false;  // a stand-in for a window of another program
 };
