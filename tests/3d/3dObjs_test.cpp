@@ -1,3 +1,6 @@
+// Tests of C3dModel on the recording device.
+// Sections: Fixtures built in the test | Building | Lookup and structure | Geometry edits |
+// Drawing
 #include "3d/3dObjs.h"
 
 #include <QLoggingCategory>

@@ -59,10 +59,11 @@ TEST_F(Reader, MirrorsVerticesAndReversesWindingAndComputesNormals) {
   EXPECT_EQ(o.pFaces[0].b, 2u);
   EXPECT_EQ(o.pFaces[0].c, 1u);
   ASSERT_NE(o.pNormals, nullptr);
-  // (0,-2,6)-(1,-2,3) x (4,-2,3)-(1,-2,9): the mirrored triangle faces -y... checked in length.
-  float len2 =
-      o.pNormals[0] * o.pNormals[0] + o.pNormals[1] * o.pNormals[1] + o.pNormals[2] * o.pNormals[2];
-  EXPECT_NEAR(len2, 1.0f, 1e-6f);
+  // The file's triangle faces -y; mirrored with its winding reversed it faces +y, the mirror
+  // image of its own normal.
+  EXPECT_EQ(o.pNormals[0], 0.0f);
+  EXPECT_EQ(o.pNormals[1], 1.0f);
+  EXPECT_EQ(o.pNormals[2], 0.0f);
   EXPECT_EQ(o.pSmoothing, nullptr);
   EXPECT_EQ(o.nMaterial, -1);
 }

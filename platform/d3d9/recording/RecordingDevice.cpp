@@ -1,3 +1,6 @@
+// The recording device.
+// Sections: Resources (storage, reference counts, locks) | Bookkeeping (log, counts, injected
+// failures) | Frame | States | Drawing | Resources created by the device
 #include "RecordingDevice.h"
 
 #include <algorithm>
@@ -406,7 +409,7 @@ HRESULT CRecordingDevice::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT Sta
   return D3D_OK;
 }
 
-// ---- Resources ----------------------------------------------------------------------------------
+// ---- Resources created by the device ------------------------------------------------------------
 
 HRESULT CRecordingDevice::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
                                              IDirect3DVertexBuffer9** ppVertexBuffer, void*) {
