@@ -7,9 +7,25 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <new>
 
 #include "platform/d3d9/d3d9.h"
+
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (g_counting.load(std::memory_order_relaxed)) ++g_allocations;
+  if (void* p = std::malloc(size != 0 ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -131,6 +147,21 @@ TEST_F(WindowDevice, PresentStretchesTheBackBufferOverAResizedWindow) {
   EXPECT_EQ(At(screen, w / 2 - 4, h - 4), 0xFFFF0000u);
   EXPECT_EQ(At(screen, w / 2 + 4, h / 2), 0xFF000000u);
   EXPECT_EQ(At(screen, 3 * w / 4, h / 4), 0xFF000000u);
+}
+
+TEST_F(WindowDevice, ClearAndPresentAllocateNothing) {
+  Create(QSize(64, 64));
+  auto frame = [&] {
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_XRGB(1, 2, 3), 1, 0);
+    if (SUCCEEDED(m_device->BeginScene())) m_device->EndScene();
+    m_device->Present(nullptr, nullptr, nullptr, nullptr);
+  };
+  for (int i = 0; i < 3; ++i) frame();
+  g_allocations = 0;
+  g_counting = true;
+  for (int i = 0; i < 5; ++i) frame();
+  g_counting = false;
+  EXPECT_EQ(g_allocations.load(), 0) << "allocations in 5 frames";
 }
 
 TEST_F(WindowDevice, FrontBufferNeedsASurfaceOfTheScreensSize) {
