@@ -49,7 +49,9 @@ class WindowSurfaceHost final : public GlSurfaceHost {
   }
   unsigned DefaultFramebuffer() const override { return m_context->defaultFramebufferObject(); }
   void SwapBuffers() override {
-    if (!m_window.isNull()) m_context->swapBuffers(m_window.data());
+    // A window that is not on screen (not yet shown, minimised) has nothing to show: skip the
+    // copy to the X server.
+    if (!m_window.isNull() && m_window->isExposed()) m_context->swapBuffers(m_window.data());
   }
   double RefreshRateHz() const override {
     const QScreen* screen = m_window.isNull() ? nullptr : m_window->screen();
