@@ -18,13 +18,7 @@ CSaverApp* SaverApp() { return static_cast<CSaverApp*>(AfxGetApp()); }
 
 BOOL CSaverApp::InitInstance() {
   CWinApp::InitInstance();
-  SetRegistryKey(kRegistryKey);
-  m_rgbBackground = GetProfileInt(kOptionsSection, kOptBackgroundColor.entry,
-                                  static_cast<int>(kOptBackgroundColor.defaultValue));
-  m_bEndWithEffect = GetProfileInt(kOptionsSection, kOptEndWithEffect.entry,
-                                   static_cast<int>(kOptEndWithEffect.defaultValue)) != 0;
-  m_bPendulous = GetProfileInt(kOptionsSection, kOptPendulous.entry,
-                               static_cast<int>(kOptPendulous.defaultValue)) != 0;
+  LoadOptions();
 
   GetModuleFileName(nullptr, g_szProgramFolder, sizeof g_szProgramFolder);
   Trace("Saver", "Module's file name: %s\n", g_szProgramFolder);
@@ -68,6 +62,16 @@ BOOL CSaverApp::StartPreview(long hostId) {
   if (!pWnd->Create(0, WS_CHILD | WS_VISIBLE, rc, pHost)) return FALSE;  // deleted itself
   m_pMainWnd = pWnd;
   return TRUE;
+}
+
+void CSaverApp::LoadOptions() {
+  SetRegistryKey(kRegistryKey);
+  m_rgbBackground = GetProfileInt(kOptionsSection, kOptBackgroundColor.entry,
+                                  static_cast<int>(kOptBackgroundColor.defaultValue));
+  m_bEndWithEffect = GetProfileInt(kOptionsSection, kOptEndWithEffect.entry,
+                                   static_cast<int>(kOptEndWithEffect.defaultValue)) != 0;
+  m_bPendulous = GetProfileInt(kOptionsSection, kOptPendulous.entry,
+                               static_cast<int>(kOptPendulous.defaultValue)) != 0;
 }
 
 void CSaverApp::RunConfigDialog(CWnd* pOwner) {

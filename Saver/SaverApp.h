@@ -15,6 +15,8 @@ class CSaverApp : public CWinApp {
   CSaverApp();
 
   BOOL InitInstance() override;
+  // Reads the three stored options (defaults where absent or unreadable).
+  void LoadOptions();
   // Runs the configuration dialog owned by pOwner (may be null); stores the options on OK.
   void RunConfigDialog(CWnd* pOwner);
 

@@ -46,6 +46,7 @@ int RunSnapshots(const char* dir) {
   clock.bFrozen = true;
   SetFakeClock(&clock);
 
+  SaverApp()->LoadOptions();
   auto* scene = new CScene;  // large: keep it off the stack
   int status = 1;
   if (scene->InitD3D(nullptr, kWidth, kHeight) && scene->InitScene()) {

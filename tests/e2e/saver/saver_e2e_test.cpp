@@ -2,6 +2,8 @@
 // ends, the preview inside a host window, and a device that cannot start.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QImage>
 #include <cstdio>
 #include <string>
 
@@ -348,6 +350,34 @@ TEST_F(SaverE2E, NoDisplaySaysSoAndFails) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.signal, 0);
   EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// With no display at all, the saver's frames go to PNG files in the background colour.
+TEST(SaverSnapshot, WritesFramesWithoutADisplay) {
+  Sandbox sandbox;
+  ASSERT_TRUE(sandbox.WriteConfigFile("Veltran/Screen Saver QRX Logo/qrxlogo.ini",
+                                      "[Options]\nBackgroundColor=3368601\n"));
+  const std::string dir = sandbox.Home() + "/frames";
+  ProcessOptions o;
+  o.path = QRXLOGO_PATH;
+  o.args = {"--snapshot", dir};
+  o.env = sandbox.Env();
+  o.unset = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+  const RunResult r = RunProgram(o, std::chrono::milliseconds(60000));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find(dir), std::string::npos) << "says where the frames are: " << r.out;
+
+  const QStringList frames = QDir(QString::fromStdString(dir)).entryList({"*.png"});
+  ASSERT_FALSE(frames.isEmpty());
+  const QImage first(QString::fromStdString(dir) + "/" + frames.first());
+  ASSERT_FALSE(first.isNull());
+  EXPECT_EQ(first.pixel(0, 0) & 0xFFFFFF, 0x996633u);
 }
 
 }  // namespace
