@@ -195,10 +195,18 @@ Image XClient::Grab(XWindow window, int x, int y, int width, int height) {
   image.width = width;
   image.height = height;
   image.pixels.resize(static_cast<size_t>(width) * height);
-  for (int row = 0; row < height; ++row)
-    for (int col = 0; col < width; ++col)
-      image.pixels[static_cast<size_t>(row) * width + col] =
-          static_cast<uint32_t>(XGetPixel(xi, col, row) & 0xFFFFFF);
+  const bool direct = xi->bits_per_pixel == 32 && xi->byte_order == LSBFirst;
+  for (int row = 0; row < height; ++row) {
+    uint32_t* out = &image.pixels[static_cast<size_t>(row) * width];
+    if (direct) {
+      // The usual depth-24 layout: one little-endian 32-bit word per pixel, read as it stands.
+      const auto* in = reinterpret_cast<const uint32_t*>(xi->data + row * xi->bytes_per_line);
+      for (int col = 0; col < width; ++col) out[col] = in[col] & 0xFFFFFF;
+    } else {
+      for (int col = 0; col < width; ++col)
+        out[col] = static_cast<uint32_t>(XGetPixel(xi, col, row) & 0xFFFFFF);
+    }
+  }
   XDestroyImage(xi);
   return image;
 }
