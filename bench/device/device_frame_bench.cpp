@@ -28,22 +28,29 @@ double CpuSeconds() {
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
   return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
 }
+double ThreadCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
+}
 double WallSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 struct Figures {
-  double cpuMsPerFrame;
+  double cpuMsPerFrame;     // the whole process, the rasteriser's threads included
+  double threadMsPerFrame;  // the calling thread alone
   double fps;
 };
 
 template <class Frame>
 Figures Measure(int frames, Frame&& frame) {
   for (int i = 0; i < kWarmUpFrames; ++i) frame();
-  const double cpu0 = CpuSeconds(), wall0 = WallSeconds();
+  const double cpu0 = CpuSeconds(), thread0 = ThreadCpuSeconds(), wall0 = WallSeconds();
   for (int i = 0; i < frames; ++i) frame();
-  const double cpu = CpuSeconds() - cpu0, wall = WallSeconds() - wall0;
-  return Figures{cpu * 1000.0 / frames, frames / wall};
+  const double cpu = CpuSeconds() - cpu0, thread = ThreadCpuSeconds() - thread0,
+               wall = WallSeconds() - wall0;
+  return Figures{cpu * 1000.0 / frames, thread * 1000.0 / frames, frames / wall};
 }
 
 constexpr int kMaxRounds = 9;
@@ -55,7 +62,8 @@ Figures Median(Figures* f, int n) {
 }
 
 void Print(const char* what, const Figures& f) {
-  std::printf("%-44s %8.2f CPU ms/frame %8.1f frames/s\n", what, f.cpuMsPerFrame, f.fps);
+  std::printf("%-44s %8.2f CPU ms/frame (%5.2f on the caller's thread) %7.1f frames/s\n", what,
+              f.cpuMsPerFrame, f.threadMsPerFrame, f.fps);
   std::fflush(stdout);
 }
 
