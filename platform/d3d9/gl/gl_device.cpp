@@ -213,8 +213,8 @@ bool GlDevice::BindFrameTarget() {
   if (m_frameOpen) return true;
   if (m_host->IsWindow()) {
     // The back buffer keeps its creation size. While the window has that size we draw straight
-    // into the window's framebuffer (no copy); otherwise into our own framebuffer, which Present
-    // stretches over the window.
+    // into the window's framebuffer (no copy); otherwise into our own framebuffer, made at the
+    // first frame that needs it, which Present stretches over the window.
     int ww = 0, wh = 0;
     const bool sameSize = m_host->WindowPixelSize(&ww, &wh) && ww == static_cast<int>(m_width) &&
                           wh == static_cast<int>(m_height);

@@ -63,6 +63,8 @@ class GlDevice final : public RefCounted<IDirect3DDevice9> {
   HRESULT CreateOffscreenPlainSurface(UINT Width, UINT Height, D3DFORMAT Format, D3DPOOL Pool,
                                       IDirect3DSurface9** ppSurface, void* pSharedHandle) override;
   HRESULT GetFrontBufferData(UINT iSwapChain, IDirect3DSurface9* pDestSurface) override;
+  // On a window device the back buffer is the window's until Present; read it before Present
+  // (after it, GL leaves the window's back buffer undefined). Offscreen it stays as drawn.
   HRESULT GetBackBufferData(IDirect3DSurface9* pDestSurface) override;
 
   // For the resources: their GL objects belong to this device's context.
