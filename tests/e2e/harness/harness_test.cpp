@@ -76,6 +76,7 @@ TEST(ProcessTest, RunsWithArgumentsAndPrivateHomeAndCapturesOutput) {
   EXPECT_FALSE(r.timedOut);
   EXPECT_EQ(r.exitCode, 3);
   EXPECT_EQ(r.out, sandbox.Home() + "|" + sandbox.ConfigHome() + "|x y\n");
+  EXPECT_EQ(sandbox.Env().at("XDG_RUNTIME_DIR").rfind("/tmp/qrx-home-", 0), 0u);
   EXPECT_EQ(r.err, "oops\n");
 }
 

@@ -15,6 +15,10 @@ Sandbox::Sandbox() {
   m_config = m_home + "/.config";
   std::error_code ec;
   std::filesystem::create_directories(m_config, ec);
+  // Qt warns on stderr about a missing runtime folder; one of our own keeps stderr to the point.
+  m_runtime = m_root + "/runtime";
+  std::filesystem::create_directories(m_runtime, ec);
+  std::filesystem::permissions(m_runtime, std::filesystem::perms::owner_all, ec);
 }
 
 Sandbox::~Sandbox() {
@@ -27,7 +31,7 @@ Sandbox::~Sandbox() {
 }
 
 std::map<std::string, std::string> Sandbox::Env() const {
-  return {{"HOME", m_home}, {"XDG_CONFIG_HOME", m_config}};
+  return {{"HOME", m_home}, {"XDG_CONFIG_HOME", m_config}, {"XDG_RUNTIME_DIR", m_runtime}};
 }
 
 bool Sandbox::WriteConfigFile(const std::string& relativePath, const std::string& contents) const {

@@ -1,5 +1,6 @@
-// A private home for one test: temporary HOME and XDG_CONFIG_HOME folders, removed afterwards,
-// so settings written by the program under test never touch the user's. Depends on POSIX only.
+// A private home for one test: temporary HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR folders,
+// removed afterwards, so settings written by the program under test never touch the user's.
+// Depends on POSIX only.
 #pragma once
 
 #include <map>
@@ -16,7 +17,7 @@ class Sandbox {
 
   const std::string& Home() const { return m_home; }
   const std::string& ConfigHome() const { return m_config; }
-  // HOME and XDG_CONFIG_HOME for the program's environment.
+  // HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR for the program's environment.
   std::map<std::string, std::string> Env() const;
   // Writes a file (folders made as needed) at a path relative to the config home.
   bool WriteConfigFile(const std::string& relativePath, const std::string& contents) const;
@@ -27,6 +28,7 @@ class Sandbox {
   std::string m_root;
   std::string m_home;
   std::string m_config;
+  std::string m_runtime;
 };
 
 }  // namespace e2e
