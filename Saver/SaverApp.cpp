@@ -19,11 +19,7 @@ CSaverApp* SaverApp() { return static_cast<CSaverApp*>(AfxGetApp()); }
 BOOL CSaverApp::InitInstance() {
   CWinApp::InitInstance();
   LoadOptions();
-
-  GetModuleFileName(nullptr, g_szProgramFolder, sizeof g_szProgramFolder);
-  Trace("Saver", "Module's file name: %s\n", g_szProgramFolder);
-  if (char* sep = std::strrchr(g_szProgramFolder, '/')) *sep = '\0';
-  Trace("Saver", "Folder name: %s\n", g_szProgramFolder);
+  FindProgramFolder();
 
   const SaverCommand cmd = ParseCommandLine(m_argc, m_argv);
   switch (cmd.mode) {
@@ -72,6 +68,13 @@ void CSaverApp::LoadOptions() {
                                    static_cast<int>(kOptEndWithEffect.defaultValue)) != 0;
   m_bPendulous = GetProfileInt(kOptionsSection, kOptPendulous.entry,
                                static_cast<int>(kOptPendulous.defaultValue)) != 0;
+}
+
+void CSaverApp::FindProgramFolder() {
+  GetModuleFileName(nullptr, g_szProgramFolder, sizeof g_szProgramFolder);
+  Trace("Saver", "Module's file name: %s\n", g_szProgramFolder);
+  if (char* sep = std::strrchr(g_szProgramFolder, '/')) *sep = '\0';
+  Trace("Saver", "Folder name: %s\n", g_szProgramFolder);
 }
 
 void CSaverApp::RunConfigDialog(CWnd* pOwner) {

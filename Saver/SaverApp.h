@@ -17,6 +17,8 @@ class CSaverApp : public CWinApp {
   BOOL InitInstance() override;
   // Reads the three stored options (defaults where absent or unreadable).
   void LoadOptions();
+  // Fills g_szProgramFolder from the program file's path.
+  void FindProgramFolder();
   // Runs the configuration dialog owned by pOwner (may be null); stores the options on OK.
   void RunConfigDialog(CWnd* pOwner);
 

@@ -47,6 +47,7 @@ int RunSnapshots(const char* dir) {
   SetFakeClock(&clock);
 
   SaverApp()->LoadOptions();
+  SaverApp()->FindProgramFolder();
   auto* scene = new CScene;  // large: keep it off the stack
   int status = 1;
   if (scene->InitD3D(nullptr, kWidth, kHeight) && scene->InitScene()) {

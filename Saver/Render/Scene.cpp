@@ -1,6 +1,12 @@
 #include "Scene.h"
 
+#include <string>
+
+#include "3d/Load3ds.h"
+#include "Backdrop.h"
 #include "Saver/MyScript.h"
+#include "Saver/SaverApp.h"
+#include "StartCamera.h"
 #include "Saver/Resources.h"
 #include "platform/framework/msgbox.h"
 #include "platform/framework/sysinfo.h"
@@ -16,6 +22,7 @@ const char* DeviceFailureText(HRESULT hr) {
 }
 
 constexpr D3DCOLOR kAmbient = 0x00555555;
+constexpr const char kModelFileName[] = "qrxlogo.3ds";
 
 }  // namespace
 
@@ -61,6 +68,11 @@ BOOL CScene::InitD3D(HWND hWnd, UINT nOffscreenWidth, UINT nOffscreenHeight) {
 }
 
 void CScene::Cleanup() {
+  m_model.Clear();
+  if (m_bBackdropCaptured) {
+    ReleaseBackdrop();
+    m_bBackdropCaptured = FALSE;
+  }
   if (m_pDevice) {
     m_pDevice->Release();
     m_pDevice = nullptr;
@@ -79,6 +91,16 @@ BOOL CScene::InitScene() {
   m_mtrlBackdrop.Emissive = {0, 0, 0, 1};
   m_mtrlBackdrop.Power = 1.0f;
 
+  const std::string path = std::string(g_szProgramFolder) + "/" + kModelFileName;
+  {
+    T3dsScene records;  // freed on every way out
+    CLoad3ds reader;
+    if (!reader.Load(path.c_str(), records)) return FALSE;
+    if (!m_model.Build(m_pDevice, records)) return FALSE;
+  }
+
+  m_bBackdropCaptured = m_bDrawBackdrop = CaptureBackdrop(*this);
+  SetupLogo(*this);
   SetupLight();
   SetupCamera();
   m_bStartIntro = TRUE;
@@ -112,12 +134,15 @@ void CScene::SetupCamera() {
   m_vUp = D3DXVECTOR3(0, 0, 1);
   D3DXMatrixLookAtLH(&view, &m_vEye, &m_vAt, &m_vUp);
   m_pDevice->SetTransform(D3DTS_VIEW, &view);
+  FitStartCamera(*this);
 }
 
 HRESULT CScene::Render() {
   m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, m_clrBackground, 1.0f, 0);
   if (SUCCEEDED(m_pDevice->BeginScene())) {
     AnimateFrame(*this);
+    if (m_bDrawBackdrop) DrawBackdrop(*this);
+    m_model.Draw();
     m_pDevice->EndScene();
   }
   return m_pDevice->Present(nullptr, nullptr, nullptr, nullptr);

@@ -1,7 +1,8 @@
 // CScene: the render context of one render window: the device, the scene's state and the frame.
-// Depends on the device API (platform/d3d9), the D3DX math and the framework's message boxes.
+// Depends on the device API, the D3DX math, the 3D library and the framework's message boxes.
 #pragma once
 
+#include "3d/3dObjs.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3dx9/d3dx9math.h"
 
@@ -31,6 +32,7 @@ class CScene {
   D3DCAPS9 m_caps{};
   D3DMATERIAL9 m_mtrlBackdrop{};
   D3DCOLOR m_clrBackground = 0;
+  C3dModel m_model;
   D3DXVECTOR3 m_vStartEye{0, 0, 0}, m_vStartAt{0, 0, 0}, m_vStartUp{0, 0, 0};
   D3DXVECTOR3 m_vEye{0, 0, 0}, m_vAt{0, 0, 0}, m_vUp{0, 0, 0};
   BOOL m_bStartIntro = FALSE;
