@@ -3,8 +3,10 @@
 // and a window that disappears first leaves the device failing politely.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QThread>
 #include <QWindow>
 
 #include <atomic>
@@ -48,9 +50,13 @@ struct TestWindow final : HWND__ {
   QWindow* SurfaceWindow() override { return window; }
 };
 
+// Waits (up to 2 s) until the X server has mapped the window at its size.
 void Settle(QWindow& w, QSize size) {
-  for (int i = 0; i < 100 && !(w.isExposed() && w.size() == size); ++i) {
-    QGuiApplication::processEvents(QEventLoop::AllEvents, 10);
+  QElapsedTimer timer;
+  timer.start();
+  while (!(w.isExposed() && w.size() == size) && timer.elapsed() < 2000) {
+    QGuiApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(5);
   }
 }
 
