@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QImage>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "tests/e2e/harness/process.h"
@@ -25,6 +26,8 @@ constexpr const char* kSettingsFile = "Veltran/Screen Saver QRX Logo/qrxlogo.ini
 
 // Starting a saver includes loading Qt and Mesa on a shared 2-core machine.
 constexpr milliseconds kStartTimeout(15000);
+// The opening effect lasts ten seconds.
+constexpr milliseconds kOpeningTimeout(25000);
 // An input must end the saver within a second; the margin covers process teardown.
 constexpr milliseconds kEndTimeout(1500);
 
@@ -62,13 +65,13 @@ class SaverE2E : public ::testing::Test {
     ASSERT_TRUE(sandbox_.WriteConfigFile(kSettingsFile, "[Options]\n" + lines));
   }
 
-  // The saver's window once it covers the screen and shows the colour everywhere.
-  bool WaitForSaver(ChildProcess& p, uint32_t rgb, WindowInfo* window) {
+  // The saver's window once it covers the screen.
+  bool WaitForSaver(ChildProcess& p, WindowInfo* window) {
     return WaitFor(
         [&] {
           for (const WindowInfo& w : x_->WindowsOfPid(p.Pid())) {
-            if (w.viewable && w.width == kScreenW && w.height == kScreenH &&
-                x_->Pixel(0, 0, 0) == rgb && x_->Pixel(0, kScreenW - 1, kScreenH - 1) == rgb) {
+            if (w.viewable && w.x == 0 && w.y == 0 && w.width == kScreenW &&
+                w.height == kScreenH) {
               *window = w;
               return true;
             }
@@ -78,11 +81,23 @@ class SaverE2E : public ::testing::Test {
         kStartTimeout);
   }
 
-  std::unique_ptr<ChildProcess> StartSaver(WindowInfo* window, uint32_t rgb = kDefaultGrey) {
+  // The strips left and right of the logo show only the background once the opening is over.
+  bool WaitForBackgroundBesideTheLogo(uint32_t rgb) {
+    constexpr int kStrip = 150;
+    return WaitFor(
+        [&] {
+          return x_->Grab(0, 0, 0, kStrip, kScreenH).Count(rgb) == size_t(kStrip) * kScreenH &&
+                 x_->Grab(0, kScreenW - kStrip, 0, kStrip, kScreenH).Count(rgb) ==
+                     size_t(kStrip) * kScreenH;
+        },
+        kOpeningTimeout, milliseconds(200));
+  }
+
+  std::unique_ptr<ChildProcess> StartSaver(WindowInfo* window) {
     std::string why;
     auto p = ChildProcess::Start(Options({"/s"}), &why);
     EXPECT_NE(p, nullptr) << why;
-    if (p && !WaitForSaver(*p, rgb, window)) {
+    if (p && !WaitForSaver(*p, window)) {
       ADD_FAILURE() << "no saver window; stderr:\n" << p->Stderr();
       return nullptr;
     }
@@ -112,7 +127,7 @@ TEST_F(SaverE2E, SaverSwitchesStartTheSaver) {
     auto p = ChildProcess::Start(Options({sw}), &why);
     ASSERT_NE(p, nullptr) << why;
     WindowInfo w;
-    EXPECT_TRUE(WaitForSaver(*p, kDefaultGrey, &w)) << p->Stderr();
+    EXPECT_TRUE(WaitForSaver(*p, &w)) << p->Stderr();
     p->Terminate();
     p->WaitExit(kEndTimeout);
   }
@@ -167,6 +182,8 @@ TEST_F(SaverE2E, ConfigurationSwitchesTakeTheConfigurationPath) {
 
 // ---- The saver window ---------------------------------------------------------------------------
 
+// The window covers the primary screen; once the opening is over, all beside the logo is the
+// background colour.
 TEST_F(SaverE2E, SaverCoversTheScreenInTheBackgroundColour) {
   struct Case {
     std::string stored;
@@ -180,12 +197,12 @@ TEST_F(SaverE2E, SaverCoversTheScreenInTheBackgroundColour) {
     SCOPED_TRACE(c.stored);
     StoreOptions(c.stored);
     WindowInfo w;
-    auto p = StartSaver(&w, c.rgb);
+    auto p = StartSaver(&w);
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(w.x, 0);
-    EXPECT_EQ(w.y, 0);
-    const Image screen = x_->Grab();
-    EXPECT_EQ(screen.Count(c.rgb), static_cast<size_t>(kScreenW) * kScreenH);
+    EXPECT_TRUE(WaitForBackgroundBesideTheLogo(c.rgb));
+    // The logo itself is drawn in the middle.
+    const Image middle = x_->Grab(0, kScreenW / 2 - 200, kScreenH / 2 - 200, 400, 400);
+    EXPECT_LT(middle.Count(c.rgb), size_t(400) * 400 * 9 / 10);
     p->Terminate();
     p->WaitExit(kEndTimeout);
   }
@@ -281,20 +298,28 @@ TEST_F(SaverE2E, ClosingEffectEndsTheSaverAfterASecond) {
 // ---- The preview --------------------------------------------------------------------------------
 
 TEST_F(SaverE2E, PreviewFillsTheHostFollowsItAndEndsWithIt) {
-  constexpr int kX = 100, kY = 80;
-  const XWindow host = x_->CreateHostWindow(kX, kY, 320, 240, 0xFF0000);
+  constexpr uint32_t kHostRed = 0xFF0000;
+  const XWindow host = x_->CreateHostWindow(100, 80, 320, 240, kHostRed);
   std::string why;
   auto p = ChildProcess::Start(Options({"/p", std::to_string(host)}), &why);
   ASSERT_NE(p, nullptr) << why;
 
-  auto hostShows = [&](int w, int h) {
+  // Filled: a child of the host's size, and none of the host's own red left showing.
+  auto filled = [&](int w, int h) {
+    const std::vector<WindowInfo> children = x_->ViewableChildren(host);
+    if (children.size() != 1 || children[0].width != w || children[0].height != h) return false;
     const Image img = x_->Grab(host);
-    return img.width == w && img.height == h && img.Count(kDefaultGrey) == size_t(w) * h;
+    return img.width == w && img.height == h && img.Count(kHostRed) == 0;
   };
-  EXPECT_TRUE(WaitFor([&] { return hostShows(320, 240); }, kStartTimeout)) << p->Stderr();
+  EXPECT_TRUE(WaitFor([&] { return filled(320, 240); }, kStartTimeout)) << p->Stderr();
 
   x_->ResizeWindow(host, 400, 300);
-  EXPECT_TRUE(WaitFor([&] { return hostShows(400, 300); }, milliseconds(3000)));
+  EXPECT_TRUE(WaitFor([&] { return filled(400, 300); }, milliseconds(3000)));
+
+  // After the opening, the preview's corners show the background colour.
+  EXPECT_TRUE(WaitFor([&] { return x_->Pixel(host, 2, 2) == kDefaultGrey &&
+                                   x_->Pixel(host, 397, 297) == kDefaultGrey; },
+                      kOpeningTimeout, milliseconds(200)));
 
   x_->DestroyWindow(host);
   ASSERT_TRUE(p->WaitExit(milliseconds(3000)));
@@ -332,6 +357,48 @@ TEST_F(SaverE2E, DeviceFailureShowsItsMessageAndLeavesNoWindow) {
           return false;
         },
         kStartTimeout));
+    for (const WindowInfo& w : x_->WindowsOfPid(p->Pid())) EXPECT_LT(w.width, kScreenW);
+    x_->TapKey("Return");
+    ASSERT_TRUE(p->WaitExit(milliseconds(3000)));
+    EXPECT_EQ(p->ExitCode(), 0);
+  }
+}
+
+// A program folder whose model file is missing or damaged: the reader's message, then no window.
+TEST_F(SaverE2E, MissingOrDamagedModelShowsTheReadersMessage) {
+  const std::string folder = sandbox_.Home() + "/program";
+  const std::string program = folder + "/qrxlogo";
+  ASSERT_EQ(std::system(("mkdir -p '" + folder + "' && cp '" QRXLOGO_PATH "' '" + program + "'")
+                            .c_str()),
+            0);
+  const std::string model = folder + "/qrxlogo.3ds";
+  struct Case {
+    const char* name;
+    const char* contents;  // null: no file
+    std::string text;
+  } cases[] = {
+      {"missing", nullptr, "Nespējam atvērt failu \"" + model + "\"!"},
+      {"not a 3DS file", "MZ not a model", "Fails \"" + model + "\" ir bojāts!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove(model.c_str());
+    if (c.contents) {
+      FILE* f = std::fopen(model.c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      std::fputs(c.contents, f);
+      std::fclose(f);
+    }
+    ProcessOptions o = Options({"/s"});
+    o.path = program;
+    std::string why;
+    auto p = ChildProcess::Start(o, &why);
+    ASSERT_NE(p, nullptr) << why;
+    ASSERT_TRUE(WaitFor([&] { return p->Stderr().find(c.text) != std::string::npos; },
+                        kStartTimeout))
+        << p->Stderr();
+    // The message box waits for the user; no saver window is there.
+    ASSERT_TRUE(WaitFor([&] { return !x_->WindowsOfPid(p->Pid()).empty(); }, kStartTimeout));
     for (const WindowInfo& w : x_->WindowsOfPid(p->Pid())) EXPECT_LT(w.width, kScreenW);
     x_->TapKey("Return");
     ASSERT_TRUE(p->WaitExit(milliseconds(3000)));
