@@ -1,0 +1,158 @@
+#include "Backdrop.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "Scene.h"
+
+namespace {
+
+// The quad is 800 x 600 units (4:3) in the plane y = -620, centred on the Y axis.
+constexpr D3DXVECTOR3 kQuadCorner(-400.0f, -620.0f, 300.0f);
+
+IDirect3DTexture9* g_pBackdropTexture = nullptr;
+IDirect3DVertexBuffer9* g_pBackdropQuad = nullptr;
+
+constexpr UINT kQuadVertices = 4;
+constexpr UINT kQuadBytes = kQuadVertices * sizeof(TBackdropVertex);
+
+template <typename T>
+void ReleaseAndClear(T*& object) {
+  if (object) {
+    object->Release();
+    object = nullptr;
+  }
+}
+
+UINT RoundUpToPowerOfTwo(UINT n) {
+  UINT p = 1;
+  while (p < n) p <<= 1;
+  return p;
+}
+
+// Every row keeps its index; each side steps by its own pitch, which may include padding.
+void CopyRows(const D3DLOCKED_RECT& from, const D3DLOCKED_RECT& to, UINT width, UINT height) {
+  const auto* src = static_cast<const BYTE*>(from.pBits);
+  auto* dst = static_cast<BYTE*>(to.pBits);
+  const size_t rowBytes = size_t{width} * 4;
+  for (UINT y = 0; y < height; ++y) {
+    std::memcpy(dst + static_cast<ptrdiff_t>(y) * to.Pitch,
+                src + static_cast<ptrdiff_t>(y) * from.Pitch, rowBytes);
+  }
+}
+
+// The captured part of the texture spans [0, u] x [0, v]; vertex 0 is the top-left corner.
+void WriteQuad(TBackdropVertex* v, float u, float tv) {
+  const float l = kQuadCorner.x, r = -kQuadCorner.x;
+  const float y = kQuadCorner.y;
+  const float top = kQuadCorner.z, bottom = -kQuadCorner.z;
+  v[0] = {l, y, top, 0, 1, 0, 0, 0};
+  v[1] = {r, y, top, 0, 1, 0, u, 0};
+  v[2] = {l, y, bottom, 0, 1, 0, 0, tv};
+  v[3] = {r, y, bottom, 0, 1, 0, u, tv};
+}
+
+}  // namespace
+
+D3DXVECTOR3 BackdropCorner = kQuadCorner;
+
+void SetFadeStageStates(IDirect3DDevice9& device) {
+  device.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  device.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device.SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  device.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  device.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+  device.SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+  device.SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+}
+
+BOOL CaptureBackdrop(CScene& scene) {
+  IDirect3DDevice9* device = scene.m_pDevice;
+  if (!device) return 0;
+  // Set before anything can fail: without them stage 0 takes its alpha from the texture and the
+  // fades would not show.
+  SetFadeStageStates(*device);
+
+  if (scene.m_nScreenWidth <= 0 || scene.m_nScreenHeight <= 0) return 0;
+  const UINT width = static_cast<UINT>(scene.m_nScreenWidth);
+  const UINT height = static_cast<UINT>(scene.m_nScreenHeight);
+
+  IDirect3DSurface9* surface = nullptr;
+  if (FAILED(device->CreateOffscreenPlainSurface(width, height, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM,
+                                                 &surface, nullptr)) ||
+      !surface) {
+    return 0;
+  }
+  D3DLOCKED_RECT screen{};
+  const RECT screenRect{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
+  if (FAILED(device->GetFrontBufferData(0, surface)) ||
+      FAILED(surface->LockRect(&screen, &screenRect, D3DLOCK_READONLY))) {
+    surface->Release();
+    return 0;
+  }
+
+  const UINT texWidth = scene.m_bTexWidthPow2 ? RoundUpToPowerOfTwo(width) : width;
+  const UINT texHeight = scene.m_bTexHeightPow2 ? RoundUpToPowerOfTwo(height) : height;
+  if (FAILED(device->CreateTexture(texWidth, texHeight, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8,
+                                   D3DPOOL_DEFAULT, &g_pBackdropTexture, nullptr)) ||
+      !g_pBackdropTexture) {
+    g_pBackdropTexture = nullptr;
+    surface->UnlockRect();
+    surface->Release();
+    return 0;
+  }
+  D3DLOCKED_RECT texels{};
+  const RECT texRect{0, 0, static_cast<LONG>(texWidth), static_cast<LONG>(texHeight)};
+  if (FAILED(g_pBackdropTexture->LockRect(0, &texels, &texRect, 0))) {
+    ReleaseAndClear(g_pBackdropTexture);
+    surface->UnlockRect();
+    surface->Release();
+    return 0;
+  }
+
+  // Texels outside the captured corner stay unwritten: the texture coordinates never reach them.
+  CopyRows(screen, texels, width, height);
+  g_pBackdropTexture->UnlockRect(0);
+  surface->UnlockRect();
+  surface->Release();
+
+  if (FAILED(device->CreateVertexBuffer(kQuadBytes, 0, kBackdropFVF, D3DPOOL_DEFAULT,
+                                        &g_pBackdropQuad, nullptr)) ||
+      !g_pBackdropQuad) {
+    g_pBackdropQuad = nullptr;
+    ReleaseAndClear(g_pBackdropTexture);
+    return 0;
+  }
+  void* data = nullptr;
+  if (FAILED(g_pBackdropQuad->Lock(0, 0, &data, 0)) || !data) {
+    // A quad with undefined corners must not be drawn: nothing half-made survives.
+    ReleaseAndClear(g_pBackdropQuad);
+    ReleaseAndClear(g_pBackdropTexture);
+    return 0;
+  }
+  BackdropCorner = kQuadCorner;
+  TBackdropVertex quad[kQuadVertices];
+  WriteQuad(quad, static_cast<float>(width) / static_cast<float>(texWidth),
+            static_cast<float>(height) / static_cast<float>(texHeight));
+  std::memcpy(data, quad, sizeof quad);
+  g_pBackdropQuad->Unlock();
+  return 1;
+}
+
+void DrawBackdrop(CScene& scene) {
+  IDirect3DDevice9* device = scene.m_pDevice;
+  if (!device || !g_pBackdropTexture || !g_pBackdropQuad) return;
+  device->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
+  device->SetTexture(0, g_pBackdropTexture);
+  device->SetMaterial(&scene.m_mtrlBackdrop);
+  device->SetStreamSource(0, g_pBackdropQuad, 0, sizeof(TBackdropVertex));
+  device->SetFVF(kBackdropFVF);
+  device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+  device->SetTexture(0, nullptr);
+  device->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
+}
+
+void ReleaseBackdrop() {
+  ReleaseAndClear(g_pBackdropQuad);
+  ReleaseAndClear(g_pBackdropTexture);
+}

@@ -1,0 +1,34 @@
+// The desktop backdrop: the screen as it was when the render window was created, as a texture on
+// a 4:3 quad behind the logo that the opening and closing effects fade in and out. One per
+// process. Depends on the render scene (CScene), the device API and the D3DX vector type.
+#pragma once
+
+#include "platform/d3d9/d3d9.h"
+#include "platform/d3dx9/d3dx9math.h"
+
+class CScene;
+
+// The quad's top-left corner as the camera sees it (+X right, +Z up); the start camera is fitted
+// to it. The quad's geometry is fixed, so this holds its value before any capture too.
+extern D3DXVECTOR3 BackdropCorner;
+
+// One vertex of the quad: position, normal, texture coordinates.
+struct TBackdropVertex {
+  float x, y, z;
+  float nx, ny, nz;
+  float u, v;
+};
+inline constexpr DWORD kBackdropFVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
+static_assert(sizeof(TBackdropVertex) == 32);
+
+// Copies the screen into the texture and builds the quad. Returns 1 when both are ready, 0 when
+// any step failed; a failure leaves nothing behind and is silent.
+BOOL CaptureBackdrop(CScene& scene);
+// Draws the quad with the scene's backdrop material; inside the scene, before the model.
+void DrawBackdrop(CScene& scene);
+// Releases the quad, then the texture, each only if it exists.
+void ReleaseBackdrop();
+
+// Stage 0 modulates the texture by the lit colour and takes its alpha from the lit colour alone,
+// so the material alphas of the fades reach the screen. Stays in force for all later drawing.
+void SetFadeStageStates(IDirect3DDevice9& device);
