@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "CommandLine.h"
+#include "ConfigDlg.h"
 #include "Options.h"
 #include "Render/BaseWnd.h"
 #include "SaverWnd.h"
@@ -77,6 +78,16 @@ void CSaverApp::FindProgramFolder() {
   Trace("Saver", "Folder name: %s\n", g_szProgramFolder);
 }
 
+// The options take effect at the next start: only the stored values change here.
 void CSaverApp::RunConfigDialog(CWnd* pOwner) {
   Trace("Saver", "Configuration dialog, owner %lu\n", pOwner ? pOwner->GetNativeId() : 0UL);
+  CConfigDlg dlg(pOwner);
+  dlg.m_rgbBackground = m_rgbBackground;
+  dlg.m_bEndWithEffect = m_bEndWithEffect;
+  dlg.m_bPendulous = m_bPendulous;
+  if (dlg.DoModal() != IDOK) return;
+  WriteProfileInt(kOptionsSection, kOptBackgroundColor.entry,
+                  static_cast<int>(dlg.m_rgbBackground));
+  WriteProfileInt(kOptionsSection, kOptEndWithEffect.entry, dlg.m_bEndWithEffect);
+  WriteProfileInt(kOptionsSection, kOptPendulous.entry, dlg.m_bPendulous);
 }
