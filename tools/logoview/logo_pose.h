@@ -1,9 +1,8 @@
-// Arranges a built logo model the way the saver shows it, frozen at one moment: parts grouped
-// and shrunk as at set-up, hands at a time of day, one text piece turned, an optional swing.
-// Depends on the 3D library (3d/3dObjs.h).
+// Poses a logo arranged by the saver's set-up at one moment: hands at a time of day, one text
+// piece turned, the rings turned, an optional swing. Depends on the saver's logo script.
 #pragma once
 
-#include "3d/3dObjs.h"
+#include "Saver/MyScript.h"
 
 struct TLogoPose {
   int hour = 10, minute = 9, second = 36;
@@ -14,6 +13,5 @@ struct TLogoPose {
   bool showLeaves = false;
 };
 
-// Groups the named meshes under a new root "Main" (rings and hands double-sided, letters,
-// text and leaves shrunk by 0.8, text pieces re-centred) and applies the pose.
-void ArrangeLogo(IDirect3DDevice9* device, C3dModel& model, const TLogoPose& pose);
+// Arranges the scene's built model as the saver does (SetupLogo) and applies the pose.
+void ArrangeLogo(CScene& scene, const TLogoPose& pose);

@@ -152,10 +152,12 @@ int main(int argc, char** argv) {
   {
     T3dsScene scene;
     CLoad3ds reader;
-    auto* model = new C3dModel;  // large fixed arrays: keep them off the stack
+    auto* render = new CScene;  // large fixed arrays: keep them off the stack
+    render->m_pDevice = device;
+    C3dModel* model = &render->m_model;
     if (reader.Load(o.model, scene) && model->Build(device, scene)) {
       scene.Free();
-      ArrangeLogo(device, *model, o.pose);
+      ArrangeLogo(*render, o.pose);
       SetupScene(device, o.eye, o.light);
       device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, o.background, 1.0f, 0);
       if (SUCCEEDED(device->BeginScene())) {
@@ -169,7 +171,8 @@ int main(int argc, char** argv) {
       }
       model->Clear();
     }
-    delete model;
+    render->m_pDevice = nullptr;  // released below, not by the scene
+    delete render;
   }
   device->Release();
   d3d->Release();
