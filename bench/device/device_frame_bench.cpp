@@ -173,11 +173,11 @@ Quad MakeBackdropQuad(IDirect3DDevice9* dev, UINT w, UINT h) {
   dev->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
   return q;
 }
-void QuadFrame(IDirect3DDevice9* dev, const Quad& q) {
+void QuadFrame(IDirect3DDevice9* dev, const Quad& q, bool textured = true) {
   dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_XRGB(0x66, 0x66, 0x66), 1.0f,
              0);
   if (SUCCEEDED(dev->BeginScene())) {
-    dev->SetTexture(0, q.tex);
+    dev->SetTexture(0, textured ? q.tex : nullptr);
     dev->SetStreamSource(0, q.vb, 0, 32);
     dev->SetFVF(0x112);
     dev->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
@@ -262,6 +262,8 @@ int main(int argc, char** argv) {
           Measure(frames, [&] { EmptyFrame(dev); }));
     Quad q = MakeBackdropQuad(dev, 1920, 1080);
     Print("device offscreen 1920x1080 (EGL): + quad", Measure(frames, [&] { QuadFrame(dev, q); }));
+    Print("device offscreen 1920x1080 (EGL): + flat quad",
+          Measure(frames, [&] { QuadFrame(dev, q, false); }));
     Release(q);
     dev->Release();
   }

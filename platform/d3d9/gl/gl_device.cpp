@@ -49,7 +49,8 @@ GlDevice::GlDevice(IDirect3D9* d3d, std::unique_ptr<GlSurfaceHost> host, UINT wi
 GlDevice::~GlDevice() {
   if (!m_host->MakeCurrent()) {
     // The context cannot be reached; destroying it frees its objects.
-    m_program.program.Abandon();
+    for (Variant& v : m_variants) v.program.program.Abandon();
+    m_vertexShader.Abandon();
     m_vao.Abandon();
     m_sampler.Abandon();
     m_fbo.Abandon();
@@ -84,10 +85,13 @@ HRESULT GlDevice::InitGl() {
   DrainGlErrors();
   m_depthRange = SetUpDepthRange(ClipControlAllowed());
   std::string log;
-  if (!BuildFixedFunctionProgram(m_depthRange, &m_program, &log)) {
-    DeviceTrace("the fixed-function shaders do not build: %s", log.c_str());
+  if (!CompileVertexShader(m_depthRange, &m_vertexShader, &log)) {
+    DeviceTrace("the fixed-function vertex stage does not build: %s", log.c_str());
     return D3DERR_NOTAVAILABLE;
   }
+  // The variant for untextured drawing is built now, so a context that cannot run our shaders
+  // is refused here rather than at the first draw.
+  if (SelectVariant() == nullptr) return D3DERR_NOTAVAILABLE;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_maxTextureSize);
   GLint maxRenderbuffer = 0;
   glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRenderbuffer);
@@ -101,8 +105,6 @@ HRESULT GlDevice::InitGl() {
   glEnableVertexAttribArray(kAttrPosition);
   m_sampler = GlSampler::Create();
   glBindSampler(0, m_sampler.get());
-  glUseProgram(m_program.program.get());
-  glUniform1i(m_program.texture, 0);
   glDisable(GL_DITHER);
   glDepthRange(0.0, 1.0);
 
@@ -119,7 +121,7 @@ HRESULT GlDevice::InitGl() {
     if (!EnsureOffscreenTarget()) return D3DERR_OUTOFVIDEOMEMORY;
     m_target = m_fbo.get();
   }
-  m_dirty = kDirtyAll;
+  m_dirty |= kDirtyRaster | kDirtySampler;
   CheckGlError("device creation");
   return D3D_OK;
 }

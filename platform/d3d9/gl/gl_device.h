@@ -81,17 +81,27 @@ class GlDevice final : public RefCounted<IDirect3DDevice9> {
   static constexpr DWORD kStageStateCount = 33;
   static constexpr DWORD kSamplerStateCount = 14;
 
-  // Which groups of shader inputs and GL state changed since the last draw.
+  // Which groups of uniforms (kept per program variant) and of GL state (kept per context)
+  // changed since they were last sent.
   enum Dirty : std::uint32_t {
     kDirtyTransforms = 1u << 0,
     kDirtyLight = 1u << 1,
     kDirtyMaterial = 1u << 2,
     kDirtyLightingStates = 1u << 3,
-    kDirtyStage = 1u << 4,
+    kDirtyInputs = 1u << 4,
+    kDirtyProgramAll = 0x1Fu,
     kDirtyRaster = 1u << 5,
     kDirtySampler = 1u << 6,
     kDirtyAll = 0x7Fu,
   };
+
+  // A program for one fragment-stage state combination, built the first time it is drawn.
+  struct Variant {
+    std::uint64_t key = 0;
+    FixedFunctionProgram program;
+    std::uint32_t dirty = kDirtyProgramAll;
+  };
+  static constexpr int kMaxVariants = 16;
 
   GlDevice(IDirect3D9* d3d, std::unique_ptr<GlSurfaceHost> host, UINT width, UINT height,
            const D3DPRESENT_PARAMETERS& pp);
@@ -105,11 +115,15 @@ class GlDevice final : public RefCounted<IDirect3DDevice9> {
   bool EnsureOffscreenTarget();
   void ApplyRasterState();
   void ApplySamplerState();
-  void UploadTransforms();
-  void UploadLight();
-  void UploadMaterial();
-  void UploadLightingStates();
-  void UploadStage();
+  // The variant for the current stage and specular states, made current; null if it cannot
+  // be built.
+  Variant* SelectVariant();
+  void MarkProgramsDirty(std::uint32_t groups);
+  void UploadTransforms(const FixedFunctionProgram& p);
+  void UploadLight(const FixedFunctionProgram& p);
+  void UploadMaterial(const FixedFunctionProgram& p);
+  void UploadLightingStates(const FixedFunctionProgram& p);
+  void UploadInputs(const FixedFunctionProgram& p);
   void CheckGlError(const char* where);
 
   // Context first: it must outlive every GL object below.
@@ -122,7 +136,10 @@ class GlDevice final : public RefCounted<IDirect3DDevice9> {
   bool m_pacePresents;  // D3DPRESENT_INTERVAL_DEFAULT / ONE on a window
 
   DepthRange m_depthRange = DepthRange::kShaderRemap;
-  FixedFunctionProgram m_program;
+  GlShader m_vertexShader;
+  Variant m_variants[kMaxVariants];
+  int m_variantCount = 0;
+  Variant* m_currentVariant = nullptr;
   GlVertexArray m_vao;
   GlSampler m_sampler;
   GlFramebuffer m_fbo;
@@ -150,7 +167,9 @@ class GlDevice final : public RefCounted<IDirect3DDevice9> {
   UINT m_streamStride = 0;
   DWORD m_fvf = 0;
   bool m_inScene = false;
-  std::uint32_t m_dirty = kDirtyAll;
+  std::uint32_t m_dirty = kDirtyRaster | kDirtySampler;  // context state; uniforms: per variant
+  bool m_hasNormal = false;  // the current vertex format's inputs, for kDirtyInputs
+  bool m_hasDiffuse = false;
 
   // What the vertex array currently points at.
   const GlVertexBuffer* m_attribBuffer = nullptr;

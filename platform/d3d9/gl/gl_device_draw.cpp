@@ -2,10 +2,12 @@
 // the shader's uniforms, and draws. Nothing here allocates.
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "platform/d3d9/gl/d3d_gl_differences.h"
 #include "platform/d3d9/gl/gl_device.h"
 #include "platform/d3d9/gl/gl_state_map.h"
+#include "platform/d3d9/gl/gl_trace.h"
 
 namespace qrx::gl {
 
@@ -43,31 +45,31 @@ const void* ByteOffset(std::uintptr_t offset) { return reinterpret_cast<const vo
 
 }  // namespace
 
-void GlDevice::UploadTransforms() {
+void GlDevice::UploadTransforms(const FixedFunctionProgram& p) {
   D3DXMATRIX worldView;
   D3DXMatrixMultiply(&worldView, &m_world, &m_view);
-  UploadMatrix4(m_program.worldView, worldView);
-  UploadMatrix4(m_program.projection, m_projection);
+  UploadMatrix4(p.worldView, worldView);
+  UploadMatrix4(p.projection, m_projection);
   float normal[3][3];
   NormalMatrix(worldView, normal);
-  UploadMatrix3(m_program.normalMatrix, normal);
+  UploadMatrix3(p.normalMatrix, normal);
 }
 
-void GlDevice::UploadLight() {
+void GlDevice::UploadLight(const FixedFunctionProgram& p) {
   // One light is lit: the lowest-numbered enabled one.
   const D3DLIGHT9* light = nullptr;
   for (DWORD i = 0; i < kMaxLights && light == nullptr; ++i) {
     if (m_lightEnabled[i]) light = &m_lights[i];
   }
-  glUniform1i(m_program.lightOn, light != nullptr);
+  glUniform1i(p.lightOn, light != nullptr);
   if (light == nullptr) return;
   const auto& v = m_view.m;
-  const D3DVECTOR& p = light->Position;
+  const D3DVECTOR& pos = light->Position;
   const D3DVECTOR& d = light->Direction;
-  // Position is given in world space: (p, 1) x View.
-  glUniform3f(m_program.lightPosition, p.x * v[0][0] + p.y * v[1][0] + p.z * v[2][0] + v[3][0],
-              p.x * v[0][1] + p.y * v[1][1] + p.z * v[2][1] + v[3][1],
-              p.x * v[0][2] + p.y * v[1][2] + p.z * v[2][2] + v[3][2]);
+  // Position is given in world space: (pos, 1) x View.
+  glUniform3f(p.lightPosition, pos.x * v[0][0] + pos.y * v[1][0] + pos.z * v[2][0] + v[3][0],
+              pos.x * v[0][1] + pos.y * v[1][1] + pos.z * v[2][1] + v[3][1],
+              pos.x * v[0][2] + pos.y * v[1][2] + pos.z * v[2][2] + v[3][2]);
   // Towards the light, in camera space: -(direction x View).
   float lx = -(d.x * v[0][0] + d.y * v[1][0] + d.z * v[2][0]);
   float ly = -(d.x * v[0][1] + d.y * v[1][1] + d.z * v[2][1]);
@@ -78,45 +80,71 @@ void GlDevice::UploadLight() {
     ly /= len;
     lz /= len;
   }
-  glUniform3f(m_program.lightDirection, lx, ly, lz);
+  glUniform3f(p.lightDirection, lx, ly, lz);
   // Spot lights are lit as point lights (no cone); the saver uses a point light.
-  glUniform1i(m_program.lightType,
+  glUniform1i(p.lightType,
               light->Type == D3DLIGHT_DIRECTIONAL ? kShaderLightDirectional : kShaderLightPoint);
-  Uniform3(m_program.lightAmbient, light->Ambient);
-  Uniform3(m_program.lightDiffuse, light->Diffuse);
-  Uniform3(m_program.lightSpecular, light->Specular);
-  glUniform1f(m_program.lightRange, light->Range);
-  glUniform3f(m_program.lightAttenuation, light->Attenuation0, light->Attenuation1,
-              light->Attenuation2);
+  Uniform3(p.lightAmbient, light->Ambient);
+  Uniform3(p.lightDiffuse, light->Diffuse);
+  Uniform3(p.lightSpecular, light->Specular);
+  glUniform1f(p.lightRange, light->Range);
+  glUniform3f(p.lightAttenuation, light->Attenuation0, light->Attenuation1, light->Attenuation2);
 }
 
-void GlDevice::UploadMaterial() {
-  Uniform4(m_program.matDiffuse, m_material.Diffuse);
-  Uniform4(m_program.matAmbient, m_material.Ambient);
-  Uniform4(m_program.matSpecular, m_material.Specular);
-  Uniform4(m_program.matEmissive, m_material.Emissive);
-  glUniform1f(m_program.matPower, m_material.Power);
+void GlDevice::UploadMaterial(const FixedFunctionProgram& p) {
+  Uniform4(p.matDiffuse, m_material.Diffuse);
+  Uniform4(p.matAmbient, m_material.Ambient);
+  Uniform4(p.matSpecular, m_material.Specular);
+  Uniform4(p.matEmissive, m_material.Emissive);
+  glUniform1f(p.matPower, m_material.Power);
 }
 
-void GlDevice::UploadLightingStates() {
+void GlDevice::UploadLightingStates(const FixedFunctionProgram& p) {
   const DWORD* rs = m_renderStates;
-  glUniform1i(m_program.lighting, rs[D3DRS_LIGHTING] != FALSE);
-  glUniform1i(m_program.specularEnable, rs[D3DRS_SPECULARENABLE] != FALSE);
-  glUniform1i(m_program.normalizeNormals, rs[D3DRS_NORMALIZENORMALS] != FALSE);
-  glUniform1i(m_program.localViewer, rs[D3DRS_LOCALVIEWER] != FALSE);
-  glUniform1i(m_program.colorVertex, rs[D3DRS_COLORVERTEX] != FALSE);
+  glUniform1i(p.lighting, rs[D3DRS_LIGHTING] != FALSE);
+  glUniform1i(p.specularEnable, rs[D3DRS_SPECULARENABLE] != FALSE);
+  glUniform1i(p.normalizeNormals, rs[D3DRS_NORMALIZENORMALS] != FALSE);
+  glUniform1i(p.localViewer, rs[D3DRS_LOCALVIEWER] != FALSE);
+  glUniform1i(p.colorVertex, rs[D3DRS_COLORVERTEX] != FALSE);
   const ColorF ambient = FromD3DColor(rs[D3DRS_AMBIENT]);
-  glUniform3f(m_program.globalAmbient, ambient.r, ambient.g, ambient.b);
+  glUniform3f(p.globalAmbient, ambient.r, ambient.g, ambient.b);
 }
 
-void GlDevice::UploadStage() {
-  const DWORD* ts = m_stageStates[0];
-  glUniform1i(m_program.colorOp, static_cast<GLint>(ts[D3DTSS_COLOROP]));
-  glUniform1i(m_program.colorArg1, static_cast<GLint>(ts[D3DTSS_COLORARG1]));
-  glUniform1i(m_program.colorArg2, static_cast<GLint>(ts[D3DTSS_COLORARG2]));
-  glUniform1i(m_program.alphaOp, static_cast<GLint>(ts[D3DTSS_ALPHAOP]));
-  glUniform1i(m_program.alphaArg1, static_cast<GLint>(ts[D3DTSS_ALPHAARG1]));
-  glUniform1i(m_program.alphaArg2, static_cast<GLint>(ts[D3DTSS_ALPHAARG2]));
+void GlDevice::UploadInputs(const FixedFunctionProgram& p) {
+  glUniform1i(p.hasNormal, m_hasNormal);
+  glUniform1i(p.hasDiffuse, m_hasDiffuse);
+}
+
+GlDevice::Variant* GlDevice::SelectVariant() {
+  const FragmentKey key = MakeFragmentKey(
+      m_texture != nullptr, m_renderStates[D3DRS_SPECULARENABLE] != FALSE, m_stageStates[0]);
+  const std::uint64_t packed = key.Packed();
+  if (m_currentVariant != nullptr && m_currentVariant->key == packed) return m_currentVariant;
+  Variant* found = nullptr;
+  for (int i = 0; i < m_variantCount && found == nullptr; ++i) {
+    if (m_variants[i].key == packed) found = &m_variants[i];
+  }
+  if (found == nullptr) {
+    // A new combination: build it once (the only allocation a draw can make). When every slot
+    // is taken, the last one is rebuilt.
+    const int slot = m_variantCount < kMaxVariants ? m_variantCount : kMaxVariants - 1;
+    Variant& v = m_variants[slot];
+    std::string log;
+    FixedFunctionProgram program;
+    if (!BuildFixedFunctionProgram(m_vertexShader.get(), key, &program, &log)) {
+      DeviceWarning("a fixed-function program does not build: %s", log.c_str());
+      m_currentVariant = nullptr;
+      return nullptr;
+    }
+    v.program = std::move(program);
+    v.key = packed;
+    v.dirty = kDirtyProgramAll;
+    if (slot == m_variantCount) ++m_variantCount;
+    found = &v;
+  }
+  glUseProgram(found->program.program.get());
+  m_currentVariant = found;
+  return found;
 }
 
 void GlDevice::ApplyRasterState() {
@@ -187,29 +215,34 @@ HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex
     optional(kAttrDiffuse, layout.diffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE);
     optional(kAttrTexCoord, layout.tex, 2, GL_FLOAT, GL_FALSE);
     if (layout.tex < 0) glVertexAttrib2f(kAttrTexCoord, 0.0f, 0.0f);
-    glUniform1i(m_program.hasNormal, layout.normal >= 0);
-    glUniform1i(m_program.hasDiffuse, layout.diffuse >= 0);
+    if (m_hasNormal != (layout.normal >= 0) || m_hasDiffuse != (layout.diffuse >= 0)) {
+      m_hasNormal = layout.normal >= 0;
+      m_hasDiffuse = layout.diffuse >= 0;
+      MarkProgramsDirty(kDirtyInputs);
+    }
     m_attribBuffer = m_stream;
     m_attribOffset = m_streamOffset;
     m_attribStride = stride;
     m_attribFvf = m_fvf;
   }
 
+  Variant* variant = SelectVariant();
+  if (variant == nullptr) return D3DERR_INVALIDCALL;
+  if (variant->dirty != 0) {
+    const FixedFunctionProgram& p = variant->program;
+    if (variant->dirty & kDirtyTransforms) UploadTransforms(p);
+    if (variant->dirty & kDirtyLight) UploadLight(p);
+    if (variant->dirty & kDirtyMaterial) UploadMaterial(p);
+    if (variant->dirty & kDirtyLightingStates) UploadLightingStates(p);
+    if (variant->dirty & kDirtyInputs) UploadInputs(p);
+    variant->dirty = 0;
+  }
   if (m_dirty != 0) {
-    if (m_dirty & kDirtyTransforms) UploadTransforms();
-    if (m_dirty & kDirtyLight) UploadLight();
-    if (m_dirty & kDirtyMaterial) UploadMaterial();
-    if (m_dirty & kDirtyLightingStates) UploadLightingStates();
-    if (m_dirty & kDirtyStage) UploadStage();
     if (m_dirty & kDirtyRaster) ApplyRasterState();
     if (m_dirty & kDirtySampler) ApplySamplerState();
     m_dirty = 0;
   }
-
-  // With no texture (or COLOROP DISABLE) the stage is skipped and the output is the diffuse colour.
-  const bool stageOn = m_texture != nullptr && m_stageStates[0][D3DTSS_COLOROP] != D3DTOP_DISABLE;
-  glUniform1i(m_program.stageOn, stageOn);
-  if (stageOn) {
+  if (m_texture != nullptr) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, m_texture->Name());
   }

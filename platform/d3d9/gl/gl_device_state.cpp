@@ -29,7 +29,7 @@ HRESULT GlDevice::SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) {
     case D3DRS_LOCALVIEWER:
     case D3DRS_NORMALIZENORMALS:
     case D3DRS_SPECULARENABLE:
-      m_dirty |= kDirtyLightingStates;
+      MarkProgramsDirty(kDirtyLightingStates);
       break;
     default:
       break;  // recorded; no effect on this renderer (fill and shade modes, alpha test)
@@ -54,8 +54,8 @@ HRESULT GlDevice::SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMa
       return D3DERR_INVALIDCALL;
   }
   *target = *pMatrix;
-  m_dirty |= kDirtyTransforms;
-  if (State == D3DTS_VIEW) m_dirty |= kDirtyLight;  // the light lives in camera space
+  // The light lives in camera space, so a new view moves it.
+  MarkProgramsDirty(State == D3DTS_VIEW ? kDirtyTransforms | kDirtyLight : kDirtyTransforms);
   return D3D_OK;
 }
 
@@ -84,7 +84,7 @@ HRESULT GlDevice::SetLight(DWORD Index, const D3DLIGHT9* pLight) {
   }
   m_lights[Index] = *pLight;
   m_lightSet[Index] = true;
-  m_dirty |= kDirtyLight;
+  MarkProgramsDirty(kDirtyLight);
   return D3D_OK;
 }
 
@@ -100,14 +100,14 @@ HRESULT GlDevice::LightEnable(DWORD Index, BOOL Enable) {
     m_lightSet[Index] = true;
   }
   m_lightEnabled[Index] = Enable != FALSE;
-  m_dirty |= kDirtyLight;
+  MarkProgramsDirty(kDirtyLight);
   return D3D_OK;
 }
 
 HRESULT GlDevice::SetMaterial(const D3DMATERIAL9* pMaterial) {
   if (pMaterial == nullptr) return D3DERR_INVALIDCALL;
   m_material = *pMaterial;
-  m_dirty |= kDirtyMaterial;
+  MarkProgramsDirty(kDirtyMaterial);
   return D3D_OK;
 }
 
@@ -125,8 +125,7 @@ HRESULT GlDevice::SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture) {
 
 HRESULT GlDevice::SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD Value) {
   if (Stage >= kMaxStages || Type >= kStageStateCount) return D3DERR_INVALIDCALL;
-  m_stageStates[Stage][Type] = Value;
-  if (Stage == 0) m_dirty |= kDirtyStage;
+  m_stageStates[Stage][Type] = Value;  // stage 0 selects the program variant at the next draw
   return D3D_OK;
 }
 
@@ -156,6 +155,10 @@ HRESULT GlDevice::SetFVF(DWORD FVF) {
   if (!LayoutOf(FVF, &layout)) return D3DERR_INVALIDCALL;
   m_fvf = FVF;
   return D3D_OK;
+}
+
+void GlDevice::MarkProgramsDirty(std::uint32_t groups) {
+  for (int i = 0; i < m_variantCount; ++i) m_variants[i].dirty |= groups;
 }
 
 void GlDevice::ForgetResource(const void* resource) {

@@ -1,5 +1,7 @@
 #include "platform/d3d9/gl/gl_shaders.h"
 
+#include <cstdio>
+
 namespace qrx::gl {
 
 namespace {
@@ -97,21 +99,16 @@ constexpr const char* kVertexShaderTail = R"(
 }
 )";
 
-// Texture stage 0. With no texture, or COLOROP DISABLE, the stage is skipped and the output is the
-// diffuse colour. At stage 0 CURRENT is DIFFUSE. Specular is added after the stage, RGB only.
-constexpr const char* kFragmentShader = R"(#version 330 core
+// Texture stage 0 and the specular sum, specialised per state combination: the operations and
+// arguments are compile-time constants, so the compiler folds the stage to what it does (and a
+// draw without a texture never samples one; a software rasteriser pays for every sample). With no
+// texture, or COLOROP DISABLE, the stage is skipped and the output is the diffuse colour. At
+// stage 0 CURRENT is DIFFUSE. Specular is added after the stage, RGB only.
+constexpr const char* kFragmentShaderBody = R"(
 in vec4 v_diffuse;
 in vec3 v_specular;
 in vec2 v_texCoord;
 
-uniform bool u_stageOn;
-uniform int u_colorOp;
-uniform int u_colorArg1;
-uniform int u_colorArg2;
-uniform int u_alphaOp;
-uniform int u_alphaArg1;
-uniform int u_alphaArg2;
-uniform bool u_specularEnable;
 uniform sampler2D u_texture;
 
 out vec4 fragColor;
@@ -132,12 +129,14 @@ vec4 Op(int op, int arg1, int arg2, vec4 tex) {
 
 void main() {
   vec4 color = v_diffuse;
-  if (u_stageOn) {
-    vec4 tex = texture(u_texture, v_texCoord);
-    color.rgb = Op(u_colorOp, u_colorArg1, u_colorArg2, tex).rgb;
-    color.a = Op(u_alphaOp, u_alphaArg1, u_alphaArg2, tex).a;
-  }
-  if (u_specularEnable) color.rgb = min(color.rgb + v_specular, vec3(1.0));
+#if STAGE_ON
+  vec4 tex = texture(u_texture, v_texCoord);
+  color.rgb = Op(COLOR_OP, COLOR_ARG1, COLOR_ARG2, tex).rgb;
+  color.a = Op(ALPHA_OP, ALPHA_ARG1, ALPHA_ARG2, tex).a;
+#endif
+#if SPECULAR_ON
+  color.rgb = min(color.rgb + v_specular, vec3(1.0));
+#endif
   fragColor = color;
 }
 )";
@@ -159,29 +158,70 @@ GlShader Compile(GLenum type, const char* const* sources, GLsizei count, std::st
   return shader;
 }
 
+bool LinkFailed(GLuint program, std::string* log) {
+  GLint ok = GL_FALSE;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (ok == GL_TRUE) return false;
+  GLint length = 0;
+  glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+  std::string text(static_cast<size_t>(length > 0 ? length : 1), '\0');
+  glGetProgramInfoLog(program, length, nullptr, text.data());
+  *log += text;
+  return true;
+}
+
 }  // namespace
 
-bool BuildFixedFunctionProgram(DepthRange depthRange, FixedFunctionProgram* out, std::string* log) {
-  const char* vertexSources[] = {kVertexShaderHead, DepthRemapGlsl(depthRange), kVertexShaderTail};
-  GlShader vs = Compile(GL_VERTEX_SHADER, vertexSources, 3, log);
-  GlShader fs = Compile(GL_FRAGMENT_SHADER, &kFragmentShader, 1, log);
-  if (!vs || !fs) return false;
+FragmentKey MakeFragmentKey(bool textureBound, bool specular, const DWORD* stage) {
+  FragmentKey k;
+  k.stageOn = textureBound && stage[D3DTSS_COLOROP] != D3DTOP_DISABLE;
+  k.specular = specular;
+  if (k.stageOn) {
+    // Operations the shader does not know behave as DISABLE (the diffuse colour).
+    auto op = [](DWORD v) { return v >= D3DTOP_SELECTARG1 && v <= D3DTOP_MODULATE ? v : 1u; };
+    k.colorOp = op(stage[D3DTSS_COLOROP]);
+    k.colorArg1 = stage[D3DTSS_COLORARG1] & 0x3F;
+    k.colorArg2 = stage[D3DTSS_COLORARG2] & 0x3F;
+    k.alphaOp = op(stage[D3DTSS_ALPHAOP]);
+    k.alphaArg1 = stage[D3DTSS_ALPHAARG1] & 0x3F;
+    k.alphaArg2 = stage[D3DTSS_ALPHAARG2] & 0x3F;
+  }
+  return k;
+}
+
+std::uint64_t FragmentKey::Packed() const {
+  std::uint64_t v = (stageOn ? 1u : 0u) | (specular ? 2u : 0u);
+  v |= std::uint64_t{colorOp & 0xF} << 2 | std::uint64_t{alphaOp & 0xF} << 6;
+  v |= std::uint64_t{colorArg1} << 10 | std::uint64_t{colorArg2} << 16;
+  v |= std::uint64_t{alphaArg1} << 22 | std::uint64_t{alphaArg2} << 28;
+  return v;
+}
+
+bool CompileVertexShader(DepthRange depthRange, GlShader* out, std::string* log) {
+  const char* sources[] = {kVertexShaderHead, DepthRemapGlsl(depthRange), kVertexShaderTail};
+  *out = Compile(GL_VERTEX_SHADER, sources, 3, log);
+  return static_cast<bool>(*out);
+}
+
+bool BuildFixedFunctionProgram(GLuint vertexShader, const FragmentKey& key,
+                               FixedFunctionProgram* out, std::string* log) {
+  char defines[512];
+  std::snprintf(defines, sizeof defines,
+                "#version 330 core\n#define STAGE_ON %d\n#define SPECULAR_ON %d\n"
+                "#define COLOR_OP %u\n#define COLOR_ARG1 %u\n#define COLOR_ARG2 %u\n"
+                "#define ALPHA_OP %u\n#define ALPHA_ARG1 %u\n#define ALPHA_ARG2 %u\n",
+                key.stageOn ? 1 : 0, key.specular ? 1 : 0, key.colorOp, key.colorArg1,
+                key.colorArg2, key.alphaOp, key.alphaArg1, key.alphaArg2);
+  const char* fragmentSources[] = {defines, kFragmentShaderBody};
+  GlShader fs = Compile(GL_FRAGMENT_SHADER, fragmentSources, 2, log);
+  if (!fs) return false;
 
   GlProgram program = GlProgram::Create();
-  glAttachShader(program.get(), vs.get());
+  glAttachShader(program.get(), vertexShader);
   glAttachShader(program.get(), fs.get());
   glLinkProgram(program.get());
-  GLint ok = GL_FALSE;
-  glGetProgramiv(program.get(), GL_LINK_STATUS, &ok);
-  if (ok != GL_TRUE) {
-    GLint length = 0;
-    glGetProgramiv(program.get(), GL_INFO_LOG_LENGTH, &length);
-    std::string text(static_cast<size_t>(length > 0 ? length : 1), '\0');
-    glGetProgramInfoLog(program.get(), length, nullptr, text.data());
-    *log += text;
-    return false;
-  }
-  glDetachShader(program.get(), vs.get());
+  if (LinkFailed(program.get(), log)) return false;
+  glDetachShader(program.get(), vertexShader);
   glDetachShader(program.get(), fs.get());
 
   const GLuint p = program.get();
@@ -212,14 +252,8 @@ bool BuildFixedFunctionProgram(DepthRange depthRange, FixedFunctionProgram* out,
   f.matSpecular = at("u_matSpecular");
   f.matEmissive = at("u_matEmissive");
   f.matPower = at("u_matPower");
-  f.stageOn = at("u_stageOn");
-  f.colorOp = at("u_colorOp");
-  f.colorArg1 = at("u_colorArg1");
-  f.colorArg2 = at("u_colorArg2");
-  f.alphaOp = at("u_alphaOp");
-  f.alphaArg1 = at("u_alphaArg1");
-  f.alphaArg2 = at("u_alphaArg2");
-  f.texture = at("u_texture");
+  glUseProgram(p);
+  glUniform1i(at("u_texture"), 0);  // texture unit 0
   f.program = std::move(program);
   return true;
 }

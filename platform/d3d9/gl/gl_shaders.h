@@ -3,7 +3,10 @@
 // Depends on gl_owners.h and d3d_gl_differences.h (the depth-range method is built in).
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+#include "platform/d3d9/d3d9types.h"
 
 #include "platform/d3d9/gl/d3d_gl_differences.h"
 #include "platform/d3d9/gl/gl_owners.h"
@@ -22,6 +25,20 @@ enum Attribute : GLuint {
 constexpr int kShaderLightPoint = 1;
 constexpr int kShaderLightDirectional = 3;
 
+// What the fragment stage is compiled for: texture stage 0 (when a texture is bound and COLOROP
+// is not DISABLE) with its operations and arguments, and whether specular is added.
+struct FragmentKey {
+  bool stageOn = false;
+  bool specular = false;
+  unsigned colorOp = 0, colorArg1 = 0, colorArg2 = 0;
+  unsigned alphaOp = 0, alphaArg1 = 0, alphaArg2 = 0;
+
+  std::uint64_t Packed() const;
+};
+// stage: the stage-0 states indexed by D3DTEXTURESTAGESTATETYPE.
+FragmentKey MakeFragmentKey(bool textureBound, bool specular, const DWORD* stage);
+
+// One linked variant and the locations of its uniforms (all in the shared vertex stage).
 struct FixedFunctionProgram {
   GlProgram program;
   // Transforms
@@ -36,13 +53,14 @@ struct FixedFunctionProgram {
         lightDiffuse = -1, lightSpecular = -1, lightRange = -1, lightAttenuation = -1;
   // Material
   GLint matDiffuse = -1, matAmbient = -1, matSpecular = -1, matEmissive = -1, matPower = -1;
-  // Texture stage 0
-  GLint stageOn = -1, colorOp = -1, colorArg1 = -1, colorArg2 = -1, alphaOp = -1, alphaArg1 = -1,
-        alphaArg2 = -1, texture = -1;
 };
 
-// Compiles and links the program on the current context; on failure returns false and puts the
-// compiler's log in *log.
-bool BuildFixedFunctionProgram(DepthRange depthRange, FixedFunctionProgram* out, std::string* log);
+// The vertex stage (lighting), shared by every variant; the depth-range method is built in.
+bool CompileVertexShader(DepthRange depthRange, GlShader* out, std::string* log);
+
+// Links the vertex stage with a fragment stage for key on the current context; on failure
+// returns false and appends the compiler's log to *log. Leaves the new program in use.
+bool BuildFixedFunctionProgram(GLuint vertexShader, const FragmentKey& key,
+                               FixedFunctionProgram* out, std::string* log);
 
 }  // namespace qrx::gl

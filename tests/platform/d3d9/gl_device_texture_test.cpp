@@ -142,3 +142,53 @@ TEST_F(OffscreenDeviceTest, X8TextureReadsOpaque) {
 
 }  // namespace
 }  // namespace qrx::test
+
+namespace qrx::test {
+namespace {
+
+// Texturing and specular select different shader programs; states set while one program is in
+// use must reach the others too.
+TEST_F(OffscreenDeviceTest, StatesSetUnderOneProgramReachTheOthers) {
+  UseIdentityTransforms();
+  IDirect3DTexture9* white = nullptr;
+  ASSERT_EQ(m_device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &white, nullptr),
+            D3D_OK);
+  D3DLOCKED_RECT lr{};
+  ASSERT_EQ(white->LockRect(0, &lr, nullptr, 0), D3D_OK);
+  *static_cast<DWORD*>(lr.pBits) = 0xFFFFFFFFu;
+  white->UnlockRect(0);
+  m_device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  m_device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+  const VertexNT tri[] = {{-1, 1, 0.5f, 0, 0, -1, 0.5f, 0.5f},
+                          {3, 1, 0.5f, 0, 0, -1, 0.5f, 0.5f},
+                          {-1, -3, 0.5f, 0, 0, -1, 0.5f, 0.5f}};
+  IDirect3DVertexBuffer9* vb = MakeBuffer(tri, sizeof tri);
+  auto material = [&](float r, float g, float b) {
+    D3DMATERIAL9 m{};
+    m.Emissive = {r, g, b, 0};
+    m.Diffuse = {0, 0, 0, 1};
+    m_device->SetMaterial(&m);
+  };
+  auto drawAndRead = [&] {
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1, 0);
+    Draw(vb, kFvfNT, sizeof(VertexNT), D3DPT_TRIANGLELIST, 1);
+    return ReadBack().pixel(5, 5);
+  };
+
+  material(1, 0, 0);
+  EXPECT_EQ(drawAndRead(), 0xFFFF0000u) << "untextured";
+  m_device->SetTexture(0, white);
+  material(0, 1, 0);
+  EXPECT_EQ(drawAndRead(), 0xFF00FF00u) << "textured, new material";
+  m_device->SetTexture(0, nullptr);
+  EXPECT_EQ(drawAndRead(), 0xFF00FF00u) << "untextured again: the material set meanwhile";
+  m_device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  m_device->SetTexture(0, white);
+  EXPECT_EQ(drawAndRead(), 0xFFFFFFFFu) << "textured: lighting turned off meanwhile";
+  m_device->SetTexture(0, nullptr);
+  vb->Release();
+  white->Release();
+}
+
+}  // namespace
+}  // namespace qrx::test
