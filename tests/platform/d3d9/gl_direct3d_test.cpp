@@ -1,5 +1,8 @@
 // Direct3DCreate9 and CreateDevice: the forced failures the saver's error messages are tested
 // with, and the arguments an offscreen device needs.
+#include <cstdlib>
+#include <string>
+
 #include "device_test_support.h"
 
 namespace qrx::test {
@@ -96,6 +99,26 @@ TEST(CreateDevice, ReportsTheBackBufferItMade) {
   EXPECT_EQ(dev->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1, 0), D3DERR_INVALIDCALL);
   EXPECT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1, 0), D3D_OK);
   EXPECT_EQ(dev->Release(), 0u);
+  EXPECT_EQ(d3d->Release(), 0u);
+}
+
+// Runs as its own test entry with MESA_GL_VERSION_OVERRIDE=3.1: Mesa then offers no 3.3 core
+// context, the case of an old driver.
+TEST(CreateDevice, OlderOpenGLIsNotAvailable) {
+  const char* version = std::getenv("MESA_GL_VERSION_OVERRIDE");
+  if (version == nullptr || std::string(version) >= "3.3") {
+    GTEST_SKIP() << "needs MESA_GL_VERSION_OVERRIDE below 3.3 (its own test entry sets 3.1)";
+  }
+  IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+  ASSERT_NE(d3d, nullptr);
+  D3DPRESENT_PARAMETERS pp{};
+  pp.BackBufferWidth = 8;
+  pp.BackBufferHeight = 8;
+  pp.Windowed = TRUE;
+  IDirect3DDevice9* dev = nullptr;
+  EXPECT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, 0, &pp, &dev),
+            D3DERR_NOTAVAILABLE);
+  EXPECT_EQ(dev, nullptr);
   EXPECT_EQ(d3d->Release(), 0u);
 }
 
