@@ -280,11 +280,14 @@ TEST_F(ConfigDialogE2E, OkStoresTheChosenColourAndTheTickedBoxes) {
 
   ChooseColour(nullptr);
   // Once the chooser's window is off the preview, frames keep the old colour.
-  EXPECT_TRUE(WaitFor([&] { return PreviewShows(0x996633); }, kRepaintTimeout));
+  ASSERT_TRUE(WaitFor([&] { return PreviewShows(0x996633); }, kRepaintTimeout))
+      << std::hex << PreviewCorner();
+  int kept = 0;
   for (int i = 0; i < 10; ++i) {
-    EXPECT_TRUE(PreviewShows(0x996633)) << std::hex << PreviewCorner();
+    kept += PreviewShows(0x996633);
     std::this_thread::sleep_for(milliseconds(50));
   }
+  EXPECT_EQ(kept, 10);
   ChooseColour("#336699");
   EXPECT_TRUE(WaitFor([&] { return PreviewShows(0x336699); }, kRepaintTimeout))
       << std::hex << PreviewCorner();
