@@ -149,7 +149,8 @@ TEST_F(SaverE2E, UnrecognisedSwitchesEndAtOnceWithoutAWindow) {
   }
 }
 
-// Until the dialog exists, the configuration path shows itself in the trace, with its owner.
+// The configuration path opens the dialog (the trace names its owner); Escape cancels it and
+// the program ends with status 0.
 TEST_F(SaverE2E, ConfigurationSwitchesTakeTheConfigurationPath) {
   const XWindow owner = x_->CreateHostWindow(10, 10, 100, 100, 0x202020);
   const std::string ownerId = std::to_string(owner);
@@ -170,12 +171,30 @@ TEST_F(SaverE2E, ConfigurationSwitchesTakeTheConfigurationPath) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.empty() ? "(no argument)" : c.args[0]);
-    const RunResult r = RunProgram(Options(c.args), kStartTimeout);
-    ASSERT_TRUE(r.started);
-    EXPECT_FALSE(r.timedOut);
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.err.find("Configuration dialog, owner " + c.owner + "\n"), std::string::npos)
-        << r.err;
+    std::string why;
+    auto p = ChildProcess::Start(Options(c.args), &why);
+    ASSERT_NE(p, nullptr) << why;
+    const std::string line = "Configuration dialog, owner " + c.owner + "\n";
+    EXPECT_TRUE(WaitFor([&] { return p->Stderr().find(line) != std::string::npos; },
+                        kStartTimeout))
+        << p->Stderr();
+    WindowInfo dialog;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          for (const WindowInfo& w : x_->WindowsOfPid(p->Pid()))
+            if (w.viewable && !x_->ViewableChildren(w.id).empty()) {
+              dialog = w;
+              return true;
+            }
+          return false;
+        },
+        kStartTimeout))
+        << "no dialog; stderr:\n" << p->Stderr();
+    EXPECT_LT(dialog.width, kScreenW);
+    x_->Focus(dialog.id);
+    x_->TapKey("Escape");
+    ASSERT_TRUE(p->WaitExit(milliseconds(5000)));
+    EXPECT_EQ(p->ExitCode(), 0) << p->Stderr();
   }
   x_->DestroyWindow(owner);
 }
