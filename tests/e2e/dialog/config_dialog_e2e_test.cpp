@@ -76,7 +76,7 @@ class ConfigDialogE2E : public ::testing::Test {
   }
 
   // Starts "qrxlogo /c" and waits until its dialog shows the preview cleared to rgb.
-  void StartDialog(uint32_t rgb) {
+  ProcessOptions Options() const {
     ProcessOptions o;
     o.path = QRXLOGO_PATH;
     o.args = {"/c"};
@@ -84,8 +84,12 @@ class ConfigDialogE2E : public ::testing::Test {
     o.env["DISPLAY"] = server_->DisplayName();
     o.env["QT_QPA_PLATFORM"] = "xcb";
     o.unset = {"WAYLAND_DISPLAY", "QRXLOGO_FORCE_D3D_FAILURE", "QT_LOGGING_RULES"};
+    return o;
+  }
+
+  void StartDialog(uint32_t rgb) {
     std::string why;
-    p_ = ChildProcess::Start(o, &why);
+    p_ = ChildProcess::Start(Options(), &why);
     ASSERT_NE(p_, nullptr) << why;
     // The dialog is the program's top-level window with one child: the preview.
     const bool shown = WaitFor(
@@ -308,6 +312,26 @@ TEST_F(ConfigDialogE2E, OkStoresTheChosenColourAndTheTickedBoxes) {
   // #336699 is red 0x33, green 0x66, blue 0x99: COLORREF 0x00996633.
   EXPECT_EQ(sandbox_.ReadConfigFile(kSettingsFile),
             "[Options]\nBackgroundColor=10053171\nEndWithEffect=1\nPendulous=1\n");
+}
+
+// A preview whose device cannot start shows its message; the dialog then ends as if cancelled.
+TEST_F(ConfigDialogE2E, PreviewThatCannotStartEndsTheDialogStoringNothing) {
+  ProcessOptions o = Options();
+  o.env["QRXLOGO_FORCE_D3D_FAILURE"] = "notavailable";
+  std::string why;
+  p_ = ChildProcess::Start(o, &why);
+  ASSERT_NE(p_, nullptr) << why;
+  // The message box waits for the user; its text is also on stderr.
+  ASSERT_TRUE(
+      WaitFor([&] { return p_->Stderr().find("videokartes nesavietojamību") != std::string::npos; },
+              kWindowTimeout))
+      << p_->Stderr();
+  const WindowInfo box = WaitForNewWindow({});
+  ASSERT_NE(box.id, 0u);
+  x_->Focus(box.id);
+  x_->TapKey("Return");
+  ExpectEnded();
+  EXPECT_EQ(sandbox_.ReadConfigFile(kSettingsFile), "");
 }
 
 }  // namespace
