@@ -4,12 +4,12 @@
 #include "AppIcon.h"
 #include "DialogTemplates.h"
 #include "Resources.h"
-#include "SaverApp.h"
+#include "platform/framework/app.h"
 
 // The preview is part of the dialog object, so it must not delete itself.
 CConfigDlg::CConfigDlg(CWnd* pParent) : CDialog(&g_dlgConfig, pParent), m_wndPreview(FALSE) {
   RegisterProgramIcon();
-  m_hIcon = SaverApp()->LoadIcon(IDR_MAINFRAME_ICON);
+  if (CWinApp* pApp = AfxGetApp()) m_hIcon = pApp->LoadIcon(IDR_MAINFRAME_ICON);
 }
 
 CConfigDlg::~CConfigDlg() = default;
