@@ -1,37 +1,10 @@
 // The frame loop allocates nothing: a whole frame as the saver draws it (clear, states,
 // transforms, a textured strip and an untextured list, present) makes no C++ allocation once the
 // same frame has been drawn before (the first frames may build GL-side shader variants).
-#include <atomic>
 #include <cstdlib>
-#include <new>
 
+#include "allocation_counter.h"
 #include "device_test_support.h"
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-// Every plain form is replaced, so allocation and release always meet in malloc and free.
-void* operator new(std::size_t size) {
-  if (g_counting.load(std::memory_order_relaxed)) ++g_allocations;
-  if (void* p = std::malloc(size != 0 ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (g_counting.load(std::memory_order_relaxed)) ++g_allocations;
-  return std::malloc(size != 0 ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-  return operator new(size, tag);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace qrx::test {
 namespace {
@@ -86,11 +59,9 @@ TEST_F(OffscreenDeviceTest, SaverLikeFrameAllocatesNothing) {
     dev->Present(nullptr, nullptr, nullptr, nullptr);
   };
   for (int i = 0; i < 3; ++i) frame(i);
-  g_allocations = 0;
-  g_counting = true;
+  BeginCountingAllocations();
   for (int i = 3; i < 13; ++i) frame(i);
-  g_counting = false;
-  EXPECT_EQ(g_allocations.load(), 0) << "allocations in 10 frames";
+  EXPECT_EQ(EndCountingAllocations(), 0) << "allocations in 10 frames";
   vb->Release();
   tex->Release();
 }

@@ -9,38 +9,14 @@
 #include <QThread>
 #include <QWindow>
 
-#include <atomic>
 #include <cstdlib>
 #include <memory>
-#include <new>
 
+#include "allocation_counter.h"
 #include "platform/d3d9/d3d9.h"
 
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-// Every plain form is replaced, so allocation and release always meet in malloc and free.
-void* operator new(std::size_t size) {
-  if (g_counting.load(std::memory_order_relaxed)) ++g_allocations;
-  if (void* p = std::malloc(size != 0 ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (g_counting.load(std::memory_order_relaxed)) ++g_allocations;
-  return std::malloc(size != 0 ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-  return operator new(size, tag);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+using qrx::test::BeginCountingAllocations;
+using qrx::test::EndCountingAllocations;
 
 namespace {
 
@@ -176,11 +152,9 @@ TEST_F(WindowDevice, ClearAndPresentAllocateNothing) {
     m_device->Present(nullptr, nullptr, nullptr, nullptr);
   };
   for (int i = 0; i < 3; ++i) frame();
-  g_allocations = 0;
-  g_counting = true;
+  BeginCountingAllocations();
   for (int i = 0; i < 5; ++i) frame();
-  g_counting = false;
-  EXPECT_EQ(g_allocations.load(), 0) << "allocations in 5 frames";
+  EXPECT_EQ(EndCountingAllocations(), 0) << "allocations in 5 frames";
 }
 
 TEST_F(WindowDevice, FrontBufferNeedsASurfaceOfTheScreensSize) {
