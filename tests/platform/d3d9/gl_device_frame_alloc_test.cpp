@@ -3,7 +3,7 @@
 // same frame has been drawn before (the first frames may build GL-side shader variants).
 #include <cstdlib>
 
-#include "allocation_counter.h"
+#include "tests/support/allocation_counter.h"
 #include "device_test_support.h"
 
 namespace qrx::test {

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "allocation_counter.h"
+#include "tests/support/allocation_counter.h"
 #include "platform/d3d9/d3d9.h"
 
 using qrx::test::BeginCountingAllocations;
