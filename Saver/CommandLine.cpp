@@ -18,9 +18,17 @@ bool HasOwnerPrefix(const char* arg) {
          std::tolower(static_cast<unsigned char>(arg[1])) == 'c' && arg[2] == ':';
 }
 
+// Window ids as XScreenSaver writes them: hexadecimal with 0x, or decimal.
+long ParseXWindowId(const char* text) {
+  if (!text) return 0;
+  char* end = nullptr;
+  const unsigned long id = std::strtoul(text, &end, 0);
+  return (end != text && *end == '\0' && id <= 0xFFFFFFFFul) ? static_cast<long>(id) : 0;
+}
+
 }  // namespace
 
-SaverCommand ParseCommandLine(int argc, const char* const* argv) {
+SaverCommand ParseCommandLine(int argc, const char* const* argv, const char* xscreensaverWindow) {
   SaverCommand cmd;
   if (argc < 2 || argv[1] == nullptr) {
     cmd.mode = SaverMode::Config;
@@ -44,6 +52,13 @@ SaverCommand ParseCommandLine(int argc, const char* const* argv) {
       std::strncpy(buffer, owner, sizeof buffer - 1);
       cmd.windowId = std::atol(buffer);
     }
+  } else if (std::strcmp(arg, "-window-id") == 0 || std::strcmp(arg, "--window-id") == 0) {
+    // XScreenSaver and the hosts that speak its conventions draw a hack into their own window.
+    cmd.mode = SaverMode::Preview;
+    cmd.windowId = argc >= 3 ? ParseXWindowId(argv[2]) : 0;
+  } else if (std::strcmp(arg, "-root") == 0 || std::strcmp(arg, "--root") == 0) {
+    cmd.mode = SaverMode::Preview;
+    cmd.windowId = ParseXWindowId(xscreensaverWindow);
   }
   return cmd;
 }

@@ -6,7 +6,7 @@ enum class SaverMode {
   Config,           // /c, or no argument
   ConfigWithOwner,  // /c:<owner window id>
   Saver,            // /s
-  Preview,          // /p <host window id>
+  Preview,          // /p <host window id>; also XScreenSaver's -window-id <id> and -root
 };
 
 struct SaverCommand {
@@ -15,4 +15,7 @@ struct SaverCommand {
   long windowId = 0;
 };
 
-SaverCommand ParseCommandLine(int argc, const char* const* argv);
+// xscreensaverWindow: the XSCREENSAVER_WINDOW environment value (null when unset), which names
+// the window a "-root" run draws into.
+SaverCommand ParseCommandLine(int argc, const char* const* argv,
+                              const char* xscreensaverWindow = nullptr);

@@ -1,5 +1,6 @@
 #include "SaverApp.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "CommandLine.h"
@@ -22,7 +23,7 @@ BOOL CSaverApp::InitInstance() {
   LoadOptions();
   FindProgramFolder();
 
-  const SaverCommand cmd = ParseCommandLine(m_argc, m_argv);
+  const SaverCommand cmd = ParseCommandLine(m_argc, m_argv, std::getenv("XSCREENSAVER_WINDOW"));
   switch (cmd.mode) {
     case SaverMode::Config:
       RunConfigDialog(nullptr);

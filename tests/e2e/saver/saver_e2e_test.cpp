@@ -345,6 +345,34 @@ TEST_F(SaverE2E, PreviewFillsTheHostFollowsItAndEndsWithIt) {
   EXPECT_EQ(p->ExitCode(), 0) << p->Stderr();
 }
 
+// XScreenSaver's conventions: "-window-id <id>" (hexadecimal) or "-root" with the window in
+// XSCREENSAVER_WINDOW; the saver draws into that window and ends with it.
+TEST_F(SaverE2E, XScreenSaverHostWindowIsFilled) {
+  for (const bool viaEnvironment : {false, true}) {
+    SCOPED_TRACE(viaEnvironment ? "-root" : "-window-id");
+    const XWindow host = x_->CreateHostWindow(50, 40, 300, 200, 0xFF0000);
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%lx", host);
+    ProcessOptions o = Options(viaEnvironment ? std::vector<std::string>{"-root"}
+                                              : std::vector<std::string>{"-window-id", hex});
+    if (viaEnvironment) o.env["XSCREENSAVER_WINDOW"] = hex;
+    std::string why;
+    auto p = ChildProcess::Start(o, &why);
+    ASSERT_NE(p, nullptr) << why;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          const std::vector<WindowInfo> children = x_->ViewableChildren(host);
+          return children.size() == 1 && children[0].width == 300 && children[0].height == 200 &&
+                 x_->Grab(host).Count(0xFF0000) == 0;
+        },
+        kStartTimeout))
+        << p->Stderr();
+    x_->DestroyWindow(host);
+    ASSERT_TRUE(p->WaitExit(milliseconds(3000)));
+    EXPECT_EQ(p->ExitCode(), 0);
+  }
+}
+
 // ---- Failures -----------------------------------------------------------------------------------
 
 TEST_F(SaverE2E, DeviceFailureShowsItsMessageAndLeavesNoWindow) {
