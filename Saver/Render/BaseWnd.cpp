@@ -3,12 +3,15 @@
 #include "Saver/Resources.h"
 #include "Saver/SaverApp.h"
 #include "platform/framework/cursor.h"
+#include "platform/framework/trace.h"
 
 LPCSTR g_lpszWndClass = nullptr;
 
 namespace {
 constexpr UINT_PTR kFrameTimer = 1;
-}
+// The start-up benchmark times the process up to this trace line.
+bool g_bFirstFrameTraced = false;
+}  // namespace
 
 CBaseWnd::CBaseWnd(BOOL bAutoDelete) : m_bAutoDelete(bAutoDelete) {}
 
@@ -41,6 +44,10 @@ int CBaseWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 void CBaseWnd::OnTimer(UINT_PTR nIDEvent) {
   if (nIDEvent == kFrameTimer) {
     m_scene.Render();
+    if (!g_bFirstFrameTraced) {
+      g_bFirstFrameTraced = true;
+      Trace("Saver", "First frame presented\n");
+    }
     return;
   }
   CWnd::OnTimer(nIDEvent);

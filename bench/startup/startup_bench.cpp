@@ -1,5 +1,5 @@
-// Start-up time of the saver: from starting the process to the first frame on the screen, under
-// a private Xvfb. Reports figures; fails only when the saver cannot run at all.
+// Start-up time of the saver: from starting the process to its first presented frame, under a
+// private Xvfb. Reports figures; fails only when the saver cannot run at all.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -9,7 +9,6 @@
 #include "tests/e2e/harness/process.h"
 #include "tests/e2e/harness/sandbox.h"
 #include "tests/e2e/harness/wait.h"
-#include "tests/e2e/harness/xclient.h"
 #include "tests/e2e/harness/xvfb.h"
 
 using namespace e2e;
@@ -23,16 +22,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "startup_bench: needs Xvfb: %s\n", why.c_str());
     return 1;
   }
-  auto x = XClient::Open(server->DisplayName(), &why);
-  if (!x) {
-    std::fprintf(stderr, "startup_bench: %s\n", why.c_str());
-    return 1;
-  }
+  // One home for all runs, so Mesa's shader cache works as it does for a user.
   Sandbox sandbox;
-  // A colour the bare root never shows, so its first appearance is the first frame.
-  sandbox.WriteConfigFile("Veltran/Screen Saver QRX Logo/qrxlogo.ini",
-                          "[Options]\nBackgroundColor=3368601\n");
-  constexpr uint32_t kFirstFrame = 0x996633;
 
   std::vector<double> ms;
   for (int i = 0; i < runs; ++i) {
@@ -42,14 +33,18 @@ int main(int argc, char** argv) {
     o.env = sandbox.Env();
     o.env["DISPLAY"] = server->DisplayName();
     o.env["QT_QPA_PLATFORM"] = "xcb";
+    // The first frame of the opening shows the captured desktop, which no pixel test can tell
+    // from the desktop itself: the program says when it has presented it.
+    o.env["QT_LOGGING_RULES"] = "qrxlogo.Saver=true";
     const auto start = Clock::now();
     auto p = ChildProcess::Start(o, &why);
     if (!p) {
       std::fprintf(stderr, "startup_bench: %s\n", why.c_str());
       return 1;
     }
-    const bool shown = WaitFor([&] { return x->Pixel(0, 960, 540) == kFirstFrame; },
-                               std::chrono::milliseconds(20000), std::chrono::milliseconds(1));
+    const bool shown =
+        WaitFor([&] { return p->Stderr().find("First frame presented") != std::string::npos; },
+                std::chrono::milliseconds(20000), std::chrono::milliseconds(1));
     const double elapsed =
         std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     p->Terminate();
@@ -59,8 +54,6 @@ int main(int argc, char** argv) {
       return 1;
     }
     ms.push_back(elapsed);
-    // The root keeps the last frame (-noreset); clear it for the next run.
-    x->CreateHostWindow(0, 0, 1920, 1080, 0);
   }
   std::sort(ms.begin(), ms.end());
   std::printf("start to first frame of /s at 1920x1080, %d runs: median %.1f ms, min %.1f ms, "
