@@ -37,15 +37,13 @@ void TurnHand(T3dMesh* hand, float angle) {
 
 // The axes of this minute's spin; the same within one calendar second (srand is seeded from it).
 void ChooseRingAxes(LogoScript& g) {
-  const float theta =
-      static_cast<float>(std::rand() % 32766) * kRandScale * kTwoPi;
+  const float theta = static_cast<float>(std::rand() % 32766) * kRandScale * kTwoPi;
   g.ringAxes[2] = D3DXVECTOR3(std::cos(theta), 0, std::sin(theta));
   if (std::rand() % 2 == 0) {
     g.ringAxes[1] = D3DXVECTOR3(0, 1, 0);
     g.ringAxes[0] = D3DXVECTOR3(-std::cos(theta), -0.0f, -std::sin(theta));
   } else {
-    g.ringAxes[1] =
-        D3DXVECTOR3(std::cos(theta + kThirdTurn), 0, std::sin(theta + kThirdTurn));
+    g.ringAxes[1] = D3DXVECTOR3(std::cos(theta + kThirdTurn), 0, std::sin(theta + kThirdTurn));
     g.ringAxes[0] =
         D3DXVECTOR3(std::cos(theta + kTwoThirdsTurn), 0, std::sin(theta + kTwoThirdsTurn));
   }

@@ -12,9 +12,9 @@ namespace {
 constexpr const char* kRingNames[] = {"RingOuter", "RingMiddle", "RingInner"};
 constexpr const char* kLetterNames[kLetterCount] = {
     "Letter_Qo", "Letter_Qff", "Letter_Qlf", "Letter_Ro", "Letter_R", "Letter_Xo", "Letter_X"};
-constexpr const char* kNumberNames[] = {"12", "3", "6", "9", "1", "2",
+constexpr const char* kNumberNames[] = {"12", "3", "6", "9", "1",  "2",
                                         "4",  "5", "7", "8", "10", "11"};
-constexpr const char* kLeafNames[] = {"Leaf01", "Leaf02", "Leaf03", "Leaf04",
+constexpr const char* kLeafNames[] = {"Leaf01", "Leaf02", "Leaf03",  "Leaf04",
                                       "Leaf05", "Leaf06", "LeafNode"};
 // Rows of 8, 10 and 9 pieces, row by row.
 constexpr int kRowLengths[] = {8, 10, 9};

@@ -22,8 +22,7 @@ D3DXVECTOR3 Lerp(const D3DXVECTOR3& from, const D3DXVECTOR3& to, float s) {
                      from.z + s * (to.z - from.z));
 }
 
-void SetView(CScene& scene, const D3DXVECTOR3& eye, const D3DXVECTOR3& at,
-             const D3DXVECTOR3& up) {
+void SetView(CScene& scene, const D3DXVECTOR3& eye, const D3DXVECTOR3& at, const D3DXVECTOR3& up) {
   D3DXMATRIX view;
   D3DXMatrixLookAtLH(&view, &eye, &at, &up);
   scene.m_pDevice->SetTransform(D3DTS_VIEW, &view);
@@ -40,8 +39,8 @@ void PostClose(HWND hWnd) {
 
 void ApplyFade(CScene& scene, FadeKind kind) {
   const LogoScript& g = g_script;
-  const float t = kind == FadeKind::Intro ? g.introElapsed / IntroDuration
-                                          : g.closingElapsed / ClosingDuration;
+  const float t =
+      kind == FadeKind::Intro ? g.introElapsed / IntroDuration : g.closingElapsed / ClosingDuration;
   float s = Ease(t);
   if (kind == FadeKind::Closing) s = 1.0f - s;
 

@@ -37,8 +37,8 @@ BOOL CSaverApp::InitInstance() {
     case SaverMode::Preview:
       return StartPreview(cmd.windowId);
     case SaverMode::ConfigWithOwner: {
-      HWND hOwner = cmd.windowId > 0 ? HWndFromNativeId(static_cast<unsigned long>(cmd.windowId))
-                                     : nullptr;
+      HWND hOwner =
+          cmd.windowId > 0 ? HWndFromNativeId(static_cast<unsigned long>(cmd.windowId)) : nullptr;
       RunConfigDialog(hOwner ? CWnd::FromHandle(hOwner) : nullptr);
       return FALSE;
     }

@@ -20,8 +20,7 @@ void CSaverWnd::CreateFullScreen() {
     g_lpszWndClass = AfxRegisterWndClass(0, LoadCursorResource(IDC_TRANSPARENT));
   }
   // A failed creation has shown its message and posted the quit message already.
-  CreateEx(0, g_lpszWndClass, nullptr, WS_POPUP | WS_VISIBLE, rect, static_cast<CWnd*>(nullptr),
-           0);
+  CreateEx(0, g_lpszWndClass, nullptr, WS_POPUP | WS_VISIBLE, rect, static_cast<CWnd*>(nullptr), 0);
 }
 
 void CSaverWnd::OnUserInput() {
@@ -64,8 +63,7 @@ void CSaverWnd::OnMouseMove(UINT nFlags, POINT point) {
   if (g_bFirstMouseMove) {
     g_ptMouseStart = point;
     g_bFirstMouseMove = FALSE;
-  } else if (!g_bMouseTriggered &&
-             (point.x != g_ptMouseStart.x || point.y != g_ptMouseStart.y)) {
+  } else if (!g_bMouseTriggered && (point.x != g_ptMouseStart.x || point.y != g_ptMouseStart.y)) {
     OnUserInput();
     g_bMouseTriggered = TRUE;
   }

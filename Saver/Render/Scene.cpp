@@ -5,9 +5,9 @@
 #include "3d/Load3ds.h"
 #include "Backdrop.h"
 #include "Saver/MyScript.h"
+#include "Saver/Resources.h"
 #include "Saver/SaverApp.h"
 #include "StartCamera.h"
-#include "Saver/Resources.h"
 #include "platform/framework/msgbox.h"
 #include "platform/framework/sysinfo.h"
 
@@ -15,9 +15,12 @@ namespace {
 
 const char* DeviceFailureText(HRESULT hr) {
   switch (hr) {
-    case D3DERR_OUTOFVIDEOMEMORY: return kOutOfVideoMemory;
-    case D3DERR_NOTAVAILABLE: return kDeviceNotAvailable;
-    default: return kDeviceUnknownFailure;
+    case D3DERR_OUTOFVIDEOMEMORY:
+      return kOutOfVideoMemory;
+    case D3DERR_NOTAVAILABLE:
+      return kDeviceNotAvailable;
+    default:
+      return kDeviceUnknownFailure;
   }
 }
 

@@ -45,8 +45,7 @@ int main(int argc, char** argv) {
     const bool shown =
         WaitFor([&] { return p->Stderr().find("First frame presented") != std::string::npos; },
                 std::chrono::milliseconds(20000), std::chrono::milliseconds(1));
-    const double elapsed =
-        std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     p->Terminate();
     p->WaitExit(std::chrono::milliseconds(5000));
     if (!shown) {
@@ -56,8 +55,9 @@ int main(int argc, char** argv) {
     ms.push_back(elapsed);
   }
   std::sort(ms.begin(), ms.end());
-  std::printf("start to first frame of /s at 1920x1080, %d runs: median %.1f ms, min %.1f ms, "
-              "max %.1f ms (goal < 150 ms)\n",
-              runs, ms[ms.size() / 2], ms.front(), ms.back());
+  std::printf(
+      "start to first frame of /s at 1920x1080, %d runs: median %.1f ms, min %.1f ms, "
+      "max %.1f ms (goal < 150 ms)\n",
+      runs, ms[ms.size() / 2], ms.front(), ms.back());
   return 0;
 }

@@ -39,8 +39,8 @@ struct IDirect3DDevice9 : ID3DUnknown {
                         DWORD Stencil) = 0;
   virtual HRESULT BeginScene() = 0;
   virtual HRESULT EndScene() = 0;
-  virtual HRESULT Present(const RECT* pSourceRect, const RECT* pDestRect,
-                          HWND hDestWindowOverride, const void* pDirtyRegion) = 0;
+  virtual HRESULT Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDestWindowOverride,
+                          const void* pDirtyRegion) = 0;
 
   // States
   virtual HRESULT GetDeviceCaps(D3DCAPS9* pCaps) = 0;
@@ -52,8 +52,7 @@ struct IDirect3DDevice9 : ID3DUnknown {
   virtual HRESULT LightEnable(DWORD Index, BOOL Enable) = 0;
   virtual HRESULT SetMaterial(const D3DMATERIAL9* pMaterial) = 0;
   virtual HRESULT SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture) = 0;
-  virtual HRESULT SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type,
-                                       DWORD Value) = 0;
+  virtual HRESULT SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD Value) = 0;
   virtual HRESULT SetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD Value) = 0;
 
   // Drawing
@@ -67,8 +66,8 @@ struct IDirect3DDevice9 : ID3DUnknown {
   virtual HRESULT CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
                                      IDirect3DVertexBuffer9** ppVertexBuffer,
                                      void* pSharedHandle) = 0;
-  virtual HRESULT CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage,
-                                D3DFORMAT Format, D3DPOOL Pool, IDirect3DTexture9** ppTexture,
+  virtual HRESULT CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format,
+                                D3DPOOL Pool, IDirect3DTexture9** ppTexture,
                                 void* pSharedHandle) = 0;
   virtual HRESULT CreateOffscreenPlainSurface(UINT Width, UINT Height, D3DFORMAT Format,
                                               D3DPOOL Pool, IDirect3DSurface9** ppSurface,

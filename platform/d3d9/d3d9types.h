@@ -34,7 +34,8 @@ struct D3DMATRIX {
   };
 };
 
-// ---- Materials and lights -------------------------------------------------------------------------
+// ---- Materials and lights
+// -------------------------------------------------------------------------
 
 struct D3DMATERIAL9 {
   D3DCOLORVALUE Diffuse;
@@ -66,7 +67,8 @@ struct D3DLIGHT9 {
   float Phi;
 };
 
-// ---- Device creation ------------------------------------------------------------------------------
+// ---- Device creation
+// ------------------------------------------------------------------------------
 
 constexpr UINT D3D_SDK_VERSION = 32;
 constexpr UINT D3DADAPTER_DEFAULT = 0;
@@ -133,7 +135,8 @@ struct D3DCAPS9 {
   DWORD MaxActiveLights;
 };
 
-// ---- Resources ------------------------------------------------------------------------------------
+// ---- Resources
+// ------------------------------------------------------------------------------------
 
 enum D3DPOOL : DWORD {
   D3DPOOL_DEFAULT = 0,
@@ -185,7 +188,8 @@ constexpr DWORD D3DCLEAR_TARGET = 0x00000001;
 constexpr DWORD D3DCLEAR_ZBUFFER = 0x00000002;
 constexpr DWORD D3DCLEAR_STENCIL = 0x00000004;
 
-// ---- Render states --------------------------------------------------------------------------------
+// ---- Render states
+// --------------------------------------------------------------------------------
 
 enum D3DRENDERSTATETYPE : DWORD {
   D3DRS_ZENABLE = 7,
@@ -242,7 +246,8 @@ enum D3DBLENDOP : DWORD {
   D3DBLENDOP_ADD = 1,
 };
 
-// ---- Texture stages and samplers ------------------------------------------------------------------
+// ---- Texture stages and samplers
+// ------------------------------------------------------------------
 
 enum D3DTEXTURESTAGESTATETYPE : DWORD {
   D3DTSS_COLOROP = 1,
@@ -285,7 +290,8 @@ enum D3DTEXTUREADDRESS : DWORD {
   D3DTADDRESS_CLAMP = 3,
 };
 
-// ---- Result codes ---------------------------------------------------------------------------------
+// ---- Result codes
+// ---------------------------------------------------------------------------------
 
 constexpr HRESULT D3D_OK = 0;
 constexpr HRESULT D3DERR_OUTOFVIDEOMEMORY = static_cast<HRESULT>(0x8876017Cu);

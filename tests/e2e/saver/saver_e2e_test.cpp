@@ -33,9 +33,7 @@ constexpr milliseconds kEndTimeout(1500);
 
 class SaverE2E : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    server_ = XvfbServer::Start(kScreenW, kScreenH, &why_).release();
-  }
+  static void SetUpTestSuite() { server_ = XvfbServer::Start(kScreenW, kScreenH, &why_).release(); }
   static void TearDownTestSuite() {
     delete server_;
     server_ = nullptr;
@@ -70,8 +68,7 @@ class SaverE2E : public ::testing::Test {
     return WaitFor(
         [&] {
           for (const WindowInfo& w : x_->WindowsOfPid(p.Pid())) {
-            if (w.viewable && w.x == 0 && w.y == 0 && w.width == kScreenW &&
-                w.height == kScreenH) {
+            if (w.viewable && w.x == 0 && w.y == 0 && w.width == kScreenW && w.height == kScreenH) {
               *window = w;
               return true;
             }
@@ -135,8 +132,8 @@ TEST_F(SaverE2E, SaverSwitchesStartTheSaver) {
 
 // Nothing to do: the program ends at once, opens no window and says nothing is wrong.
 TEST_F(SaverE2E, UnrecognisedSwitchesEndAtOnceWithoutAWindow) {
-  const std::vector<std::vector<std::string>> cases = {
-      {"/s:5"}, {"-c:1234"}, {"/a", "1234"}, {"/p"}, {"/p", "0"}, {"/p", "123456789"}};
+  const std::vector<std::vector<std::string>> cases = {{"/s:5"}, {"-c:1234"}, {"/a", "1234"},
+                                                       {"/p"},   {"/p", "0"}, {"/p", "123456789"}};
   for (const auto& args : cases) {
     SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
     std::string why;
@@ -166,7 +163,7 @@ TEST_F(SaverE2E, ConfigurationSwitchesTakeTheConfigurationPath) {
       {{"/C:" + ownerId}, ownerId},
       {{"/c:"}, "0"},
       {{"/c:abc"}, "0"},
-      {{"/c:1234"}, "0"},  // names no window
+      {{"/c:1234"}, "0"},                        // names no window
       {{"/c:0000000000000000" + ownerId}, "0"},  // longer than a window id can be
   };
   for (const Case& c : cases) {
@@ -175,8 +172,7 @@ TEST_F(SaverE2E, ConfigurationSwitchesTakeTheConfigurationPath) {
     auto p = ChildProcess::Start(Options(c.args), &why);
     ASSERT_NE(p, nullptr) << why;
     const std::string line = "Configuration dialog, owner " + c.owner + "\n";
-    EXPECT_TRUE(WaitFor([&] { return p->Stderr().find(line) != std::string::npos; },
-                        kStartTimeout))
+    EXPECT_TRUE(WaitFor([&] { return p->Stderr().find(line) != std::string::npos; }, kStartTimeout))
         << p->Stderr();
     WindowInfo dialog;
     ASSERT_TRUE(WaitFor(
@@ -189,7 +185,8 @@ TEST_F(SaverE2E, ConfigurationSwitchesTakeTheConfigurationPath) {
           return false;
         },
         kStartTimeout))
-        << "no dialog; stderr:\n" << p->Stderr();
+        << "no dialog; stderr:\n"
+        << p->Stderr();
     EXPECT_LT(dialog.width, kScreenW);
     x_->Focus(dialog.id);
     x_->TapKey("Escape");
@@ -336,9 +333,11 @@ TEST_F(SaverE2E, PreviewFillsTheHostFollowsItAndEndsWithIt) {
   EXPECT_TRUE(WaitFor([&] { return filled(400, 300); }, milliseconds(3000)));
 
   // After the opening, the preview's corners show the background colour.
-  EXPECT_TRUE(WaitFor([&] { return x_->Pixel(host, 2, 2) == kDefaultGrey &&
-                                   x_->Pixel(host, 397, 297) == kDefaultGrey; },
-                      kOpeningTimeout, milliseconds(200)));
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        return x_->Pixel(host, 2, 2) == kDefaultGrey && x_->Pixel(host, 397, 297) == kDefaultGrey;
+      },
+      kOpeningTimeout, milliseconds(200)));
 
   x_->DestroyWindow(host);
   ASSERT_TRUE(p->WaitExit(milliseconds(3000)));
@@ -393,8 +392,8 @@ TEST_F(SaverE2E, DeviceFailureShowsItsMessageAndLeavesNoWindow) {
     auto p = ChildProcess::Start(o, &why);
     ASSERT_NE(p, nullptr) << why;
     // The message box waits for the user; the message is also on stderr.
-    ASSERT_TRUE(WaitFor([&] { return p->Stderr().find(c.text) != std::string::npos; },
-                        kStartTimeout))
+    ASSERT_TRUE(
+        WaitFor([&] { return p->Stderr().find(c.text) != std::string::npos; }, kStartTimeout))
         << p->Stderr();
     EXPECT_NE(p->Stderr().find("Ekrānsaudzētājs QRX Logo: Kļūda"), std::string::npos);
     ASSERT_TRUE(WaitFor(
@@ -415,9 +414,9 @@ TEST_F(SaverE2E, DeviceFailureShowsItsMessageAndLeavesNoWindow) {
 TEST_F(SaverE2E, MissingOrDamagedModelShowsTheReadersMessage) {
   const std::string folder = sandbox_.Home() + "/program";
   const std::string program = folder + "/qrxlogo";
-  ASSERT_EQ(std::system(("mkdir -p '" + folder + "' && cp '" QRXLOGO_PATH "' '" + program + "'")
-                            .c_str()),
-            0);
+  ASSERT_EQ(
+      std::system(("mkdir -p '" + folder + "' && cp '" QRXLOGO_PATH "' '" + program + "'").c_str()),
+      0);
   const std::string model = folder + "/qrxlogo.3ds";
   struct Case {
     const char* name;
@@ -441,8 +440,8 @@ TEST_F(SaverE2E, MissingOrDamagedModelShowsTheReadersMessage) {
     std::string why;
     auto p = ChildProcess::Start(o, &why);
     ASSERT_NE(p, nullptr) << why;
-    ASSERT_TRUE(WaitFor([&] { return p->Stderr().find(c.text) != std::string::npos; },
-                        kStartTimeout))
+    ASSERT_TRUE(
+        WaitFor([&] { return p->Stderr().find(c.text) != std::string::npos; }, kStartTimeout))
         << p->Stderr();
     // The message box waits for the user; no saver window is there.
     ASSERT_TRUE(WaitFor([&] { return !x_->WindowsOfPid(p->Pid()).empty(); }, kStartTimeout));
