@@ -15,25 +15,25 @@ constexpr UINT kHeight = 960;
 // Moments after the start, in ms: the opening, its middle, the clock at rest.
 constexpr DWORD kMoments[] = {0, 2500, 5000, 7500, 10000, 12000};
 
-bool SaveFrame(IDirect3DDevice9* device, const QString& path) {
+}  // namespace
+
+QImage ReadBackBuffer(IDirect3DDevice9* device, UINT width, UINT height) {
   IDirect3DSurface9* surface = nullptr;
-  if (FAILED(device->CreateOffscreenPlainSurface(kWidth, kHeight, D3DFMT_A8R8G8B8,
-                                                 D3DPOOL_SYSTEMMEM, &surface, nullptr)))
-    return false;
-  bool saved = false;
+  if (FAILED(device->CreateOffscreenPlainSurface(width, height, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM,
+                                                 &surface, nullptr)))
+    return {};
+  QImage image;
   D3DLOCKED_RECT locked{};
   if (SUCCEEDED(device->GetBackBufferData(surface)) &&
       SUCCEEDED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-    QImage image(static_cast<const uchar*>(locked.pBits), kWidth, kHeight, locked.Pitch,
-                 QImage::Format_RGB32);
-    saved = image.save(path);
+    image = QImage(static_cast<const uchar*>(locked.pBits), static_cast<int>(width),
+                   static_cast<int>(height), locked.Pitch, QImage::Format_RGB32)
+                .copy();  // the surface's memory goes with it
     surface->UnlockRect();
   }
   surface->Release();
-  return saved;
+  return image;
 }
-
-}  // namespace
 
 int RunSnapshots(const char* dir) {
   if (!QDir().mkpath(QString::fromLocal8Bit(dir))) {
@@ -64,7 +64,7 @@ int RunSnapshots(const char* dir) {
       scene->Render();
       QString path = QDir(QString::fromLocal8Bit(dir))
                          .filePath(QString::asprintf("frame-%02d-%05ums.png", index++, moment));
-      if (!SaveFrame(scene->m_pDevice, path)) {
+      if (!ReadBackBuffer(scene->m_pDevice, kWidth, kHeight).save(path)) {
         std::fprintf(stderr, "qrxlogo: could not write %s\n", qPrintable(path));
         status = 1;
         break;

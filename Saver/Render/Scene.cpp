@@ -110,7 +110,7 @@ BOOL CScene::InitScene() {
   return TRUE;
 }
 
-void CScene::SetupLight() {
+D3DLIGHT9 SceneLight() {
   D3DLIGHT9 light{};
   light.Type = D3DLIGHT_POINT;
   light.Diffuse = {1, 1, 1, 1};
@@ -119,6 +119,11 @@ void CScene::SetupLight() {
   light.Position = {-450.0f, 450.0f, 450.0f};
   light.Range = 4000.0f;
   light.Attenuation0 = 1.0f;
+  return light;
+}
+
+void CScene::SetupLight() {
+  const D3DLIGHT9 light = SceneLight();
   m_pDevice->SetLight(0, &light);
   m_pDevice->LightEnable(0, TRUE);
   m_pDevice->SetRenderState(D3DRS_LIGHTING, TRUE);

@@ -44,3 +44,6 @@ class CScene {
   BOOL m_bTexHeightPow2 = FALSE;
   BOOL m_bPendulous = FALSE;
 };
+
+// Light 0 of the scene: a white point light up left in front of the logo.
+D3DLIGHT9 SceneLight();

@@ -8,11 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "3d/3dObjs.h"
 #include "3d/Load3ds.h"
+#include "Saver/Snapshot.h"
 #include "logo_pose.h"
-#include "platform/d3d9/d3d9.h"
-#include "platform/d3dx9/d3dx9math.h"
 
 namespace {
 
@@ -68,52 +66,6 @@ bool ParseArgs(int argc, char** argv, TOptions& o) {
   return o.width > 0 && o.height > 0 && o.supersample >= 1 && o.supersample <= 4;
 }
 
-// The light, ambient, projection and camera of the saver's scene.
-void SetupScene(IDirect3DDevice9* device, const D3DXVECTOR3& eye, const D3DVECTOR& lightAt) {
-  device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
-  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
-  device->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
-  D3DLIGHT9 light{};
-  light.Type = D3DLIGHT_POINT;
-  light.Diffuse = {1, 1, 1, 1};
-  light.Specular = {1, 1, 1, 1};
-  light.Ambient = {0, 0, 0, 1};
-  light.Position = lightAt;
-  light.Range = 4000;
-  light.Attenuation0 = 1;
-  device->SetLight(0, &light);
-  device->LightEnable(0, TRUE);
-  device->SetRenderState(D3DRS_LIGHTING, TRUE);
-  device->SetRenderState(D3DRS_AMBIENT, 0x00555555);
-  D3DXMATRIX proj, world, view;
-  D3DXMatrixPerspectiveFovLH(&proj, 0.7853982f, 1.3333334f, 10.0f, 4000.0f);
-  device->SetTransform(D3DTS_PROJECTION, &proj);
-  device->SetTransform(D3DTS_WORLD, D3DXMatrixIdentity(&world));
-  const D3DXVECTOR3 at(0, 0, 0), up(0, 0, 1);
-  device->SetTransform(D3DTS_VIEW, D3DXMatrixLookAtLH(&view, &eye, &at, &up));
-}
-
-bool SaveBackBuffer(IDirect3DDevice9* device, int width, int height, int shrink, const char* path) {
-  IDirect3DSurface9* surface = nullptr;
-  if (FAILED(device->CreateOffscreenPlainSurface(width, height, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM,
-                                                 &surface, nullptr))) {
-    return false;
-  }
-  bool saved = false;
-  D3DLOCKED_RECT locked{};
-  if (SUCCEEDED(device->GetBackBufferData(surface)) &&
-      SUCCEEDED(surface->LockRect(&locked, nullptr, 0))) {
-    QImage image(static_cast<const uchar*>(locked.pBits), width, height, locked.Pitch,
-                 QImage::Format_RGB32);
-    QImage out = image.scaled(width / shrink, height / shrink, Qt::IgnoreAspectRatio,
-                              Qt::SmoothTransformation);
-    saved = out.save(path, "PNG");
-    surface->UnlockRect();
-  }
-  surface->Release();
-  return saved;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,55 +78,41 @@ int main(int argc, char** argv) {
                  argv[0]);
     return 2;
   }
-  IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-  if (!d3d) {
-    std::fprintf(stderr, "logoview: no OpenGL\n");
-    return 1;
-  }
   const int w = o.width * o.supersample, h = o.height * o.supersample;
-  D3DPRESENT_PARAMETERS pp{};
-  pp.BackBufferWidth = w;
-  pp.BackBufferHeight = h;
-  pp.BackBufferFormat = D3DFMT_UNKNOWN;
-  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  pp.Windowed = TRUE;
-  pp.EnableAutoDepthStencil = TRUE;
-  pp.AutoDepthStencilFormat = D3DFMT_D16;
-  IDirect3DDevice9* device = nullptr;
-  if (FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp,
-                               &device))) {
-    std::fprintf(stderr, "logoview: no offscreen device\n");
-    d3d->Release();
-    return 1;
-  }
-
+  auto* render = new CScene;  // large fixed arrays: keep them off the stack
   int result = 1;
-  {
-    T3dsScene scene;
+  if (render->InitD3D(nullptr, w, h)) {
+    T3dsScene records;
     CLoad3ds reader;
-    auto* render = new CScene;  // large fixed arrays: keep them off the stack
-    render->m_pDevice = device;
-    C3dModel* model = &render->m_model;
-    if (reader.Load(o.model, scene) && model->Build(device, scene)) {
-      scene.Free();
+    if (reader.Load(o.model, records) && render->m_model.Build(render->m_pDevice, records)) {
+      records.Free();
       ArrangeLogo(*render, o.pose);
-      SetupScene(device, o.eye, o.light);
+      IDirect3DDevice9* device = render->m_pDevice;
+      // The saver's light and camera, moved where the options say.
+      render->SetupLight();
+      D3DLIGHT9 light = SceneLight();
+      light.Position = o.light;
+      device->SetLight(0, &light);
+      render->SetupCamera();
+      D3DXMATRIX view;
+      device->SetTransform(D3DTS_VIEW,
+                           D3DXMatrixLookAtLH(&view, &o.eye, &render->m_vAt, &render->m_vUp));
       device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, o.background, 1.0f, 0);
       if (SUCCEEDED(device->BeginScene())) {
-        model->Draw();
+        render->m_model.Draw();
         device->EndScene();
       }
-      if (SaveBackBuffer(device, w, h, o.supersample, o.output)) {
+      const QImage frame = ReadBackBuffer(device, w, h);
+      if (!frame.isNull() &&
+          frame.scaled(o.width, o.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+              .save(o.output, "PNG")) {
         result = 0;
       } else {
         std::fprintf(stderr, "logoview: cannot save \"%s\"\n", o.output);
       }
-      model->Clear();
     }
-    render->m_pDevice = nullptr;  // released below, not by the scene
-    delete render;
   }
-  device->Release();
-  d3d->Release();
+  render->Cleanup();
+  delete render;
   return result;
 }
