@@ -27,12 +27,7 @@ int main(int argc, char** argv) {
 
   std::vector<double> ms;
   for (int i = 0; i < runs; ++i) {
-    ProcessOptions o;
-    o.path = QRXLOGO_PATH;
-    o.args = {"/s"};
-    o.env = sandbox.Env();
-    o.env["DISPLAY"] = server->DisplayName();
-    o.env["QT_QPA_PLATFORM"] = "xcb";
+    ProcessOptions o = sandbox.Program(QRXLOGO_PATH, {"/s"}, server->DisplayName());
     // The first frame of the opening shows the captured desktop, which no pixel test can tell
     // from the desktop itself: the program says when it has presented it.
     o.env["QT_LOGGING_RULES"] = "qrxlogo.Saver=true";

@@ -75,18 +75,11 @@ class ConfigDialogE2E : public ::testing::Test {
     ASSERT_TRUE(sandbox_.WriteConfigFile(kSettingsFile, "[Options]\n" + lines));
   }
 
-  // Starts "qrxlogo /c" and waits until its dialog shows the preview cleared to rgb.
   ProcessOptions Options() const {
-    ProcessOptions o;
-    o.path = QRXLOGO_PATH;
-    o.args = {"/c"};
-    o.env = sandbox_.Env();
-    o.env["DISPLAY"] = server_->DisplayName();
-    o.env["QT_QPA_PLATFORM"] = "xcb";
-    o.unset = {"WAYLAND_DISPLAY", "QRXLOGO_FORCE_D3D_FAILURE", "QT_LOGGING_RULES"};
-    return o;
+    return sandbox_.Program(QRXLOGO_PATH, {"/c"}, server_->DisplayName());
   }
 
+  // Starts "qrxlogo /c" and waits until its dialog shows the preview cleared to rgb.
   void StartDialog(uint32_t rgb) {
     std::string why;
     p_ = ChildProcess::Start(Options(), &why);

@@ -34,6 +34,18 @@ std::map<std::string, std::string> Sandbox::Env() const {
   return {{"HOME", m_home}, {"XDG_CONFIG_HOME", m_config}, {"XDG_RUNTIME_DIR", m_runtime}};
 }
 
+ProcessOptions Sandbox::Program(const std::string& path, std::vector<std::string> args,
+                                const std::string& display) const {
+  ProcessOptions o;
+  o.path = path;
+  o.args = std::move(args);
+  o.env = Env();
+  o.env["DISPLAY"] = display;
+  o.env["QT_QPA_PLATFORM"] = "xcb";
+  o.unset = {"WAYLAND_DISPLAY", "QRXLOGO_FORCE_D3D_FAILURE", "QT_LOGGING_RULES"};
+  return o;
+}
+
 bool Sandbox::WriteConfigFile(const std::string& relativePath, const std::string& contents) const {
   const std::filesystem::path path = std::filesystem::path(m_config) / relativePath;
   std::error_code ec;

@@ -5,6 +5,9 @@
 
 #include <map>
 #include <string>
+#include <vector>
+
+#include "tests/e2e/harness/process.h"
 
 namespace e2e {
 
@@ -19,6 +22,10 @@ class Sandbox {
   const std::string& ConfigHome() const { return m_config; }
   // HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR for the program's environment.
   std::map<std::string, std::string> Env() const;
+  // Options to run path with args in this home on the X display (":N"), over xcb, with nothing
+  // inherited that changes what the program does (Wayland, forced failures, trace rules).
+  ProcessOptions Program(const std::string& path, std::vector<std::string> args,
+                         const std::string& display) const;
   // Writes a file (folders made as needed) at a path relative to the config home.
   bool WriteConfigFile(const std::string& relativePath, const std::string& contents) const;
   // The contents of a file relative to the config home; empty when absent.

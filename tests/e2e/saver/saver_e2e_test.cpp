@@ -48,14 +48,8 @@ class SaverE2E : public ::testing::Test {
   }
 
   ProcessOptions Options(std::vector<std::string> args) const {
-    ProcessOptions o;
-    o.path = QRXLOGO_PATH;
-    o.args = std::move(args);
-    o.env = sandbox_.Env();
-    o.env["DISPLAY"] = server_->DisplayName();
-    o.env["QT_QPA_PLATFORM"] = "xcb";
+    ProcessOptions o = sandbox_.Program(QRXLOGO_PATH, std::move(args), server_->DisplayName());
     o.env["QT_LOGGING_RULES"] = "qrxlogo.Saver=true";
-    o.unset = {"WAYLAND_DISPLAY", "QRXLOGO_FORCE_D3D_FAILURE"};
     return o;
   }
 
