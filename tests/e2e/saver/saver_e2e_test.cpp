@@ -28,6 +28,10 @@ constexpr const char* kSettingsFile = "Veltran/Screen Saver QRX Logo/qrxlogo.ini
 constexpr milliseconds kStartTimeout(15000);
 // The opening effect lasts ten seconds.
 constexpr milliseconds kOpeningTimeout(25000);
+// A host window that disappears ends the preview, but not at once: Mesa's software renderer
+// makes each swap into the vanished window slow, and the parent's destruction is handled after
+// those frames (seen up to about 6.5 s on two busy cores).
+constexpr milliseconds kHostGoneTimeout(15000);
 // An input must end the saver within a second; the margin covers process teardown.
 constexpr milliseconds kEndTimeout(1500);
 
@@ -334,7 +338,7 @@ TEST_F(SaverE2E, PreviewFillsTheHostFollowsItAndEndsWithIt) {
       kOpeningTimeout, milliseconds(200)));
 
   x_->DestroyWindow(host);
-  ASSERT_TRUE(p->WaitExit(milliseconds(3000)));
+  ASSERT_TRUE(p->WaitExit(kHostGoneTimeout));
   EXPECT_EQ(p->ExitCode(), 0) << p->Stderr();
 }
 
@@ -361,7 +365,7 @@ TEST_F(SaverE2E, XScreenSaverHostWindowIsFilled) {
         kStartTimeout))
         << p->Stderr();
     x_->DestroyWindow(host);
-    ASSERT_TRUE(p->WaitExit(milliseconds(3000)));
+    ASSERT_TRUE(p->WaitExit(kHostGoneTimeout));
     EXPECT_EQ(p->ExitCode(), 0);
   }
 }
