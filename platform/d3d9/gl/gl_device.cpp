@@ -365,7 +365,7 @@ HRESULT GlDevice::GetFrontBufferData(UINT iSwapChain, IDirect3DSurface9* pDestSu
       surface->Pool() != D3DPOOL_SYSTEMMEM) {
     return D3DERR_INVALIDCALL;
   }
-  return GrabPrimaryScreen(surface->Bits(), surface->Pitch(), static_cast<int>(surface->Width()),
+  return ReadFrontBuffer(surface->Bits(), surface->Pitch(), static_cast<int>(surface->Width()),
                            static_cast<int>(surface->Height()))
              ? D3D_OK
              : D3DERR_INVALIDCALL;

@@ -9,6 +9,21 @@
 
 namespace qrx::gl {
 
+namespace {
+FrontBufferSource& Source() {
+  static FrontBufferSource source;
+  return source;
+}
+}  // namespace
+
+void SetFrontBufferSource(FrontBufferSource source) { Source() = std::move(source); }
+
+bool ReadFrontBuffer(BYTE* bits, int pitch, int width, int height) {
+  if (bits == nullptr || width <= 0 || height <= 0 || pitch < width * 4) return false;
+  if (Source()) return Source()(bits, pitch, width, height);
+  return GrabPrimaryScreen(bits, pitch, width, height);
+}
+
 bool GrabPrimaryScreen(BYTE* bits, int pitch, int width, int height) {
   if (qGuiApp == nullptr || bits == nullptr || width <= 0 || height <= 0 || pitch < width * 4) {
     return false;
