@@ -1,0 +1,246 @@
+#!/usr/bin/env python3
+"""Our saver beside two GL hacks from Debian's xscreensaver-gl, measured in one run.
+
+Starts one Xvfb at 1920x1080x24 and runs, in alternating rounds, `qrxlogo /s`,
+`gltext -root -text '%H:%M:%S'` and `flipscreen3d -root -delay 0`. Each program's frames are
+counted at its buffer swap by a preloaded counter (swaplog.c); CPU comes from the process's own
+/proc entry (all its threads, Mesa's included), peak memory from VmHWM. Prints the medians and
+the ratios to the peers' figures. Reports figures only; it never fails on a goal.
+
+Usage: bench/peers/peer_bench.py [--qrxlogo PATH] [--rounds N] [--swaplog PATH]
+"""
+
+import argparse
+import mmap
+import os
+import shutil
+import signal
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+HACKS = "/usr/libexec/xscreensaver"
+CLK_TCK = os.sysconf("SC_CLK_TCK")
+STAMPS = 1 << 17  # as swaplog.c
+
+# The opening lasts 10 s; the running clock is measured after it, from 11 s to 21 s.
+OPENING = (0.0, 10.0)
+RUNNING = (11.0, 21.0)
+
+
+def ensure_peers():
+    missing = [h for h in ("gltext", "flipscreen3d") if not os.access(os.path.join(HACKS, h), os.X_OK)]
+    if not missing:
+        return
+    sudo = [] if os.geteuid() == 0 else ["sudo"]
+    print("installing xscreensaver-gl for", ", ".join(missing), file=sys.stderr)
+    subprocess.run(sudo + ["apt-get", "install", "-y", "-qq", "--no-install-recommends",
+                           "xscreensaver-gl"], check=True,
+                   env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
+
+
+def build_swaplog(out_dir):
+    lib = os.path.join(out_dir, "libswaplog.so")
+    subprocess.run(["cc", "-O2", "-shared", "-fPIC", "-o", lib, os.path.join(HERE, "swaplog.c"),
+                    "-ldl"], check=True)
+    return lib
+
+
+def start_xvfb():
+    for n in range(140, 200):
+        if not os.path.exists(f"/tmp/.X{n}-lock") and not os.path.exists(f"/tmp/.X11-unix/X{n}"):
+            break
+    else:
+        sys.exit("no free X display number")
+    proc = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1920x1080x24", "-noreset",
+                             "-nolisten", "tcp"], stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    for _ in range(100):
+        if os.path.exists(f"/tmp/.X11-unix/X{n}"):
+            break
+        time.sleep(0.05)
+    display = f":{n}"
+    # A desktop worth capturing, for the openings that start from it.
+    subprocess.run(["xsetroot", "-display", display, "-mod", "16", "16", "-fg", "#3465a4",
+                    "-bg", "#d3d7cf"], check=False)
+    return proc, display
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / CLK_TCK  # utime + stime, all threads
+
+
+def peak_rss_mb(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) / 1024.0
+    return float("nan")
+
+
+class SwapLog:
+    def __init__(self, path):
+        self.path = path
+        self.map = None
+
+    def _open(self):
+        if self.map is None and os.path.exists(self.path) and \
+                os.path.getsize(self.path) >= 8 + 8 * STAMPS:
+            with open(self.path, "rb") as f:
+                self.map = mmap.mmap(f.fileno(), 0, access=mmap.ACCESS_READ)
+        return self.map
+
+    def count(self):
+        m = self._open()
+        return struct.unpack_from("<Q", m, 0)[0] if m else 0
+
+    def stamps(self):
+        m = self._open()
+        if not m:
+            return []
+        n = min(self.count(), STAMPS)
+        return [s / 1e9 for s in struct.unpack_from(f"<{n}q", m, 8)]
+
+
+def run_one(name, argv, env, seconds, windows, swaplog_lib, home):
+    """Runs argv for `seconds`; returns the figures of each (start, end) window in seconds."""
+    log_path = os.path.join(home, f"{name}.swaplog")
+    if os.path.exists(log_path):
+        os.unlink(log_path)
+    env = dict(env, LD_PRELOAD=swaplog_lib, QRX_SWAPLOG=log_path)
+    t0 = time.monotonic()
+    proc = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    log = SwapLog(log_path)
+    marks = {}  # time offset -> (cpu seconds, frames)
+    wanted = sorted({t for w in windows for t in w})
+    for t in wanted:
+        delay = t0 + t - time.monotonic()
+        if delay > 0:
+            time.sleep(delay)
+        if proc.poll() is not None:
+            break
+        marks[t] = (cpu_seconds(proc.pid) if t > 0 else 0.0, log.count() if t > 0 else 0)
+    delay = t0 + seconds - time.monotonic()
+    if delay > 0 and proc.poll() is None:
+        time.sleep(delay)
+    peak = peak_rss_mb(proc.pid) if proc.poll() is None else float("nan")
+    stamps = log.stamps()
+    proc.send_signal(signal.SIGTERM)
+    try:
+        proc.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+    first_swap_ms = (stamps[0] - t0) * 1000 if stamps else float("nan")
+    result = {"first_swap_ms": first_swap_ms, "peak_mb": peak}
+    for w in windows:
+        if w[0] in marks and w[1] in marks:
+            cpu = marks[w[1]][0] - marks[w[0]][0]
+            frames = marks[w[1]][1] - marks[w[0]][1]
+            span = w[1] - w[0]
+            result[w] = {
+                "cpu_ms_per_frame": cpu * 1000 / frames if frames else float("nan"),
+                "cpu_percent": cpu * 100 / span,
+                "fps": frames / span,
+            }
+            inside = [s - t0 for s in stamps]
+            gaps = [(b - a) * 1000 for a, b in zip(inside, inside[1:]) if w[0] <= a and b <= w[1]]
+            if len(gaps) > 10:
+                gaps.sort()
+                result[w]["interval_median_ms"] = statistics.median(gaps)
+                result[w]["interval_p99_ms"] = gaps[min(len(gaps) - 1, int(len(gaps) * 0.99))]
+    return result
+
+
+def median(values):
+    values = [v for v in values if v == v]  # drop NaN
+    return statistics.median(values) if values else float("nan")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--qrxlogo", default=os.path.join(ROOT, "build/release/bin/qrxlogo"))
+    parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--qrxlogo-args", default="/s",
+                        help="our program's arguments (default: /s)")
+    args = parser.parse_args()
+    if not os.access(args.qrxlogo, os.X_OK):
+        sys.exit(f"not built: {args.qrxlogo}")
+    ensure_peers()
+
+    work = tempfile.mkdtemp(prefix="qrx-peers-")
+    xvfb = None
+    try:
+        swaplog_lib = build_swaplog(work)
+        xvfb, display = start_xvfb()
+        home = os.path.join(work, "home")
+        os.makedirs(os.path.join(home, ".config"))
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(("QT_", "QRXLOGO_", "WAYLAND", "XDG_SESSION"))}
+        env.update(DISPLAY=display, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                   QT_QPA_PLATFORM="xcb")
+        programs = [
+            ("ours", [args.qrxlogo] + args.qrxlogo_args.split(), 21.5, [OPENING, RUNNING]),
+            ("gltext", [os.path.join(HACKS, "gltext"), "-root", "-text", "%H:%M:%S"], 21.5,
+             [RUNNING]),
+            ("flipscreen3d", [os.path.join(HACKS, "flipscreen3d"), "-root", "-delay", "0"], 10.5,
+             [OPENING]),
+        ]
+        results = {name: [] for name, *_ in programs}
+        for r in range(args.rounds):
+            for name, argv, seconds, windows in programs:
+                res = run_one(name, argv, env, seconds, windows, swaplog_lib, work)
+                results[name].append(res)
+                print(f"round {r + 1} {name}: " + ", ".join(
+                    f"{k}={v:.1f}" if isinstance(v, float) else
+                    f"{k[0]:.0f}-{k[1]:.0f}s: " + " ".join(f"{a}={b:.1f}" for a, b in v.items())
+                    for k, v in res.items()), file=sys.stderr)
+
+        def fig(name, key, window=None):
+            vals = [(r[window].get(key, float("nan")) if window in r else float("nan"))
+                    if window else r[key] for r in results[name]]
+            return median(vals), min(vals), max(vals)
+
+        def cell(v):
+            return f"{v[0]:.1f} ({v[1]:.1f}–{v[2]:.1f})"
+
+        ours_run, gl_run = fig("ours", "cpu_ms_per_frame", RUNNING), fig("gltext", "cpu_ms_per_frame", RUNNING)
+        ours_open, flip_open = fig("ours", "cpu_ms_per_frame", OPENING), fig("flipscreen3d", "cpu_ms_per_frame", OPENING)
+        ours_first, gl_first, flip_first = (fig(n, "first_swap_ms") for n in ("ours", "gltext", "flipscreen3d"))
+        ours_mem, gl_mem, flip_mem = (fig(n, "peak_mb") for n in ("ours", "gltext", "flipscreen3d"))
+        print(f"\nmedian of {args.rounds} rounds (min–max), Xvfb 1920x1080x24\n")
+        print("| figure | ours | gltext | flipscreen3d | ratio | goal |")
+        print("|---|---|---|---|---|---|")
+        print(f"| CPU ms per frame, running | {cell(ours_run)} | {cell(gl_run)} | | "
+              f"{ours_run[0] / gl_run[0]:.2f} × gltext | ≤ 0.8 |")
+        print(f"| CPU ms per frame, opening | {cell(ours_open)} | | {cell(flip_open)} | "
+              f"{ours_open[0] / flip_open[0]:.2f} × flipscreen3d | ≤ 0.6 |")
+        for label, window, peer in (("running", RUNNING, "gltext"), ("opening", OPENING, "flipscreen3d")):
+            o_cpu, o_fps = fig("ours", "cpu_percent", window), fig("ours", "fps", window)
+            p_cpu, p_fps = fig(peer, "cpu_percent", window), fig(peer, "fps", window)
+            print(f"| CPU use, {label} | {o_cpu[0]:.0f} % at {o_fps[0]:.0f} frames/s | " +
+                  (f"{p_cpu[0]:.0f} % at {p_fps[0]:.0f} frames/s | |" if peer == "gltext" else
+                   f" | {p_cpu[0]:.0f} % at {p_fps[0]:.0f} frames/s |") + " | |")
+        print(f"| process start to first buffer swap, ms | {cell(ours_first)} | {cell(gl_first)} | "
+              f"{cell(flip_first)} | {ours_first[0] / gl_first[0]:.2f} × gltext | ≤ 1 |")
+        print(f"| peak resident memory, MB | {cell(ours_mem)} | {cell(gl_mem)} | {cell(flip_mem)} | "
+              f"{ours_mem[0] / gl_mem[0]:.2f} × gltext | ≤ 1 |")
+        p99, med = fig("ours", "interval_p99_ms", RUNNING), fig("ours", "interval_median_ms", RUNNING)
+        print(f"\nours, running: frame interval median {med[0]:.2f} ms, 99th percentile "
+              f"{p99[0]:.2f} ms ({p99[0] / med[0]:.2f} × median; goal < 1.5)")
+    finally:
+        if xvfb:
+            xvfb.terminate()
+            xvfb.wait()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
