@@ -14,6 +14,7 @@
 #include "3dsChunks.h"
 #include "3dsModel.h"
 #include "platform/framework/msgbox.h"
+#include "platform/framework/trace.h"
 
 // ---- [helpers] ----------------------------------------------------------------------------------
 namespace {
@@ -90,6 +91,7 @@ BOOL CLoad3ds::LoadFromMemory(const void* data, size_t size, const char* path, T
   m_pScene = &scene;
   m_nDepth = 0;
   m_bDamaged = false;
+  m_nDroppedObjects = m_nDroppedMaterials = 0;
 
   T3dsChunk root;
   TSpan span{};
@@ -108,6 +110,10 @@ BOOL CLoad3ds::LoadFromMemory(const void* data, size_t size, const char* path, T
     return FALSE;
   }
   PostProcess();
+  if (m_nDroppedObjects > 0 || m_nDroppedMaterials > 0)
+    Trace("Load3ds",
+          "\"%s\": %d objects past the first %d and %d materials past the first %d dropped",
+          m_szPath, m_nDroppedObjects, MAX_3DS_OBJECTS, m_nDroppedMaterials, MAX_3DS_MATERIALS);
   return TRUE;
 }
 
@@ -163,26 +169,28 @@ void CLoad3ds::ReadMain(size_t end) {
         if (Get32(value) > 3) MessageBoxA(nullptr, kVersionWarning, "Warning", MB_OK);
         break;
       }
-      case CHUNK_MDATA: {
-        // Its first child is the mesh version, dropped whatever its id.
-        if (m_pos < span.end) {
-          TSpan first;
-          if (!ReadHeader(span.end, m_pSubChunk, &first)) break;
-          m_pos = first.end;
-        }
+      case CHUNK_MDATA:
         ReadMain(span.end);
         break;
-      }
+      case CHUNK_MESH_VERSION:
+        // Usually MDATA's first child, but not always: files from other tools may begin it with a
+        // material or an object, which must then be read like the rest.
+        break;
       case CHUNK_MAT_ENTRY: {
-        if (m_pScene->nMaterials >= MAX_3DS_MATERIALS) break;  // dropped whole
+        if (m_pScene->nMaterials >= MAX_3DS_MATERIALS) {
+          ++m_nDroppedMaterials;  // dropped whole
+          break;
+        }
         auto* material = new T3dsMaterial();
         m_pScene->pMaterials[m_pScene->nMaterials++] = material;
         ReadMaterial(*material, span.end);
         break;
       }
       case CHUNK_NAMED_OBJECT: {
-        if (m_pScene->nObjects >= MAX_3DS_OBJECTS)
-          break;  // skipped whole, keeping the walk in step
+        if (m_pScene->nObjects >= MAX_3DS_OBJECTS) {
+          ++m_nDroppedObjects;  // skipped whole, keeping the walk in step
+          break;
+        }
         auto* object = new T3dsObject();
         m_pScene->pObjects[m_pScene->nObjects++] = object;
         ReadString(object->szName, sizeof object->szName, span.end);

@@ -28,6 +28,10 @@ class CLoad3ds {
   // The same for a file already in memory; path is only used in the messages.
   BOOL LoadFromMemory(const void* data, size_t size, const char* path, T3dsScene& scene);
 
+  // What the last load left out because the scene's slots were full (a trace line says so too).
+  int DroppedObjects() const { return m_nDroppedObjects; }
+  int DroppedMaterials() const { return m_nDroppedMaterials; }
+
   // Chunks may nest this deep and no deeper.
   static constexpr int kMaxDepth = 64;
 
@@ -69,10 +73,12 @@ class CLoad3ds {
   const char* m_szPath = nullptr;
   T3dsScene* m_pScene = nullptr;
   // The record of the innermost chunk being walked, and the spare record for a sub-chunk read in
-  // place (a colour, a percentage, the mesh version).
+  // place (a colour, a percentage).
   T3dsChunk* m_pChunk = nullptr;
   T3dsChunk m_subChunk;
   T3dsChunk* m_pSubChunk = &m_subChunk;
   int m_nDepth = 0;
   bool m_bDamaged = false;
+  int m_nDroppedObjects = 0;
+  int m_nDroppedMaterials = 0;
 };

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/3d/ChunkBuilder.h"
 
@@ -19,8 +20,10 @@ struct TRun {
   std::string out;
 };
 
-TRun RunDump(const std::string& args) {
-  std::string command = std::string(QRX_3DSDUMP) + " " + args + " 2>/dev/null";
+// Captures stdout, or with errorsOnly stderr alone.
+TRun RunDump(const std::string& args, bool errorsOnly = false) {
+  std::string command =
+      std::string(QRX_3DSDUMP) + " " + args + (errorsOnly ? " 2>&1 >/dev/null" : " 2>/dev/null");
   TRun run{-1, {}};
   std::FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -70,6 +73,29 @@ TEST(Dump3ds, ListsObjectsThenMaterialsAndExitsByOutcome) {
   EXPECT_EQ(RunDump("--chunks " + damaged).exitCode, 1);
   std::filesystem::remove(good);
   std::filesystem::remove(damaged);
+}
+
+// The slots' limits drop objects and materials as the program does; the dump says how many on
+// stderr and still succeeds.
+TEST(Dump3ds, CountsWhatTheSlotsLeaveOutOnStderr) {
+  std::vector<Chunk> children;
+  for (int i = 0; i < 66; ++i) children.push_back(MaterialChunk("M" + std::to_string(i)));
+  for (int i = 0; i < 257; ++i)
+    children.push_back(MeshObject("O" + std::to_string(i), {{0, 0, 0}}, {}));
+  const std::string full = WriteTemp("qrx_dump_full.3ds", File(children));
+  TRun out = RunDump(full);
+  EXPECT_EQ(out.exitCode, 0);
+  EXPECT_NE(out.out.find("object\tO253\t"), std::string::npos);
+  EXPECT_EQ(out.out.find("object\tO254\t"), std::string::npos);
+  TRun err = RunDump(full, true);
+  EXPECT_EQ(err.exitCode, 0);
+  EXPECT_EQ(err.out, "3dsdump: \"" + full + "\": 3 objects past the first 254 dropped\n" +
+                         "3dsdump: \"" + full + "\": 2 materials past the first 64 dropped\n");
+
+  const std::string small = WriteTemp("qrx_dump_small.3ds", File({MaterialChunk("M")}));
+  EXPECT_EQ(RunDump(small, true).out, "");
+  std::filesystem::remove(full);
+  std::filesystem::remove(small);
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QLoggingCategory>
+#include <QString>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -41,6 +45,26 @@ class Reader : public ::testing::Test {
 };
 
 const T3dsObject& Object(const T3dsScene& scene, int i) { return *scene.pObjects[i]; }
+
+// The trace lines of one category that run() writes, with that category switched on meanwhile.
+std::vector<std::string> CaptureTrace(const char* category, const std::function<void()>& run) {
+  static std::vector<std::string>* lines = nullptr;
+  static const char* wanted = nullptr;
+  std::vector<std::string> captured;
+  lines = &captured;
+  wanted = category;
+  QLoggingCategory::setFilterRules(QString("%1.debug=true").arg(category));
+  QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
+        if (context.category && std::strcmp(context.category, wanted) == 0)
+          lines->push_back(text.toStdString());
+      });
+  run();
+  qInstallMessageHandler(previous);
+  QLoggingCategory::setFilterRules(QString());
+  lines = nullptr;
+  return captured;
+}
 
 // ---- Well-formed files --------------------------------------------------------------------------
 
@@ -104,6 +128,68 @@ TEST_F(Reader, KeyframerSectionChangesNothing) {
   ASSERT_EQ(scene.nObjects, plain.nObjects);
   EXPECT_EQ(std::memcmp(Object(scene, 0).pVertices, Object(plain, 0).pVertices, 36), 0);
   EXPECT_EQ(std::memcmp(Object(scene, 0).pNormals, Object(plain, 0).pNormals, 12), 0);
+}
+
+// Only the mesh-version chunk is passed over at the start of the model data; files from other
+// tools begin it with whatever they like.
+TEST_F(Reader, ModelDataKeepsItsFirstChunkUnlessItIsTheMeshVersion) {
+  const std::vector<Vec> pts = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  auto mdata = [](const std::vector<Chunk>& children) {
+    Chunk c(CHUNK_MDATA);
+    for (const Chunk& child : children) c.Add(child);
+    return c;
+  };
+  const Chunk meshVersion = Chunk(CHUNK_MESH_VERSION).U32(3);
+  const Chunk masterScale = Chunk(0x0100).F32(1);
+  struct {
+    const char* name;
+    Bytes bytes;
+    std::vector<std::string> objects, materials;
+  } cases[] = {
+      {"mesh version and scale first",
+       Chunk(CHUNK_M3DMAGIC)
+           .Add(Version(3))
+           .Add(mdata({meshVersion, masterScale, MaterialChunk("Gold"),
+                       MeshObject("A", pts, {{0, 1, 2}}, "Gold")}))
+           .Build(),
+       {"A"},
+       {"Gold"}},
+      {"its only material first",
+       Chunk(CHUNK_M3DMAGIC)
+           .Add(Version(3))
+           .Add(mdata({MaterialChunk("Gold"), MeshObject("A", pts, {{0, 1, 2}}, "Gold")}))
+           .Build(),
+       {"A"},
+       {"Gold"}},
+      {"two objects, no version or scale chunks",
+       Chunk(CHUNK_M3DMAGIC)
+           .Add(mdata({MeshObject("First", pts, {{0, 1, 2}}), MeshObject("Second", pts, {})}))
+           .Build(),
+       {"First", "Second"},
+       {}},
+      {"mesh version after an object",
+       Chunk(CHUNK_M3DMAGIC)
+           .Add(mdata({MeshObject("First", pts, {{0, 1, 2}}), meshVersion}))
+           .Build(),
+       {"First"},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    scene.Free();
+    ASSERT_TRUE(LoadBytes(c.bytes));
+    EXPECT_TRUE(messages.empty());
+    std::vector<std::string> objects, materials;
+    for (int i = 0; i < scene.nObjects; ++i) objects.push_back(Object(scene, i).szName);
+    for (int i = 0; i < scene.nMaterials; ++i) materials.push_back(scene.pMaterials[i]->szName);
+    EXPECT_EQ(objects, c.objects);
+    EXPECT_EQ(materials, c.materials);
+    // An object finds the material that came first.
+    if (!c.materials.empty()) {
+      EXPECT_EQ(Object(scene, 0).nMaterial, 0);
+    }
+  }
+  EXPECT_EQ(Object(scene, 0).nFaces, 1);
 }
 
 TEST_F(Reader, MaterialColoursAndPercentagesTakeTheFirstSubChunk) {
@@ -228,12 +314,31 @@ TEST_F(Reader, SlotsBeyondCapacityAreDroppedWithoutDisturbingTheRest) {
   for (int i = 0; i < 255; ++i)
     children.push_back(MeshObject("O" + std::to_string(i), {{0, 0, 0}}, {}));
   children.push_back(MaterialChunk("M64"));  // met after the slots are full: dropped too
-  ASSERT_TRUE(LoadBytes(File(children)));
+  const Bytes bytes = File(children);
+  CLoad3ds reader;
+  std::vector<std::string> traced = CaptureTrace("qrxlogo.Load3ds", [&] {
+    ASSERT_TRUE(reader.LoadFromMemory(bytes.data(), bytes.size(), "model.3ds", scene));
+  });
   EXPECT_EQ(scene.nMaterials, 64);
   EXPECT_STREQ(scene.pMaterials[63]->szName, "M63");
   ASSERT_EQ(scene.nObjects, 254);
   EXPECT_STREQ(Object(scene, 253).szName, "O253");
   EXPECT_TRUE(messages.empty());
+  // Not an error, but said once.
+  EXPECT_EQ(reader.DroppedObjects(), 1);
+  EXPECT_EQ(reader.DroppedMaterials(), 2);
+  EXPECT_EQ(traced, std::vector<std::string>{"\"model.3ds\": 1 objects past the first 254 and 2 "
+                                             "materials past the first 64 dropped"});
+
+  // A file that fits says nothing, and a reader used again starts counting afresh.
+  scene.Free();
+  const Bytes fits = File({MaterialChunk("M"), MeshObject("A", {{0, 0, 0}}, {})});
+  traced = CaptureTrace("qrxlogo.Load3ds", [&] {
+    ASSERT_TRUE(reader.LoadFromMemory(fits.data(), fits.size(), "model.3ds", scene));
+  });
+  EXPECT_EQ(reader.DroppedObjects(), 0);
+  EXPECT_EQ(reader.DroppedMaterials(), 0);
+  EXPECT_TRUE(traced.empty());
 }
 
 TEST_F(Reader, LongNamesAreCutAtTheirField) {

@@ -91,6 +91,16 @@ int main(int argc, char** argv) {
         File({MeshObject("Bad", {{0, 0, 0}, {1, 0, 0}}, {{0, 1, 7}}, "Full"), FullMaterial()}));
   Write(dir, "grid_smoothed.3ds",
         File({MaterialChunk("Grid"), GridObject("Grid", 12, 10, "Grid")}));
+  // Model data that does not begin with the mesh version, as other tools write it.
+  Write(dir, "mdata_begins_with_material.3ds",
+        Chunk(CHUNK_M3DMAGIC)
+            .Add(Version(3))
+            .Add(Chunk(CHUNK_MDATA).Add(FullMaterial()).Add(FullObject()))
+            .Build());
+  Write(dir, "objects_without_versions.3ds",
+        Chunk(CHUNK_M3DMAGIC)
+            .Add(Chunk(CHUNK_MDATA).Add(FullObject()).Add(GridObject("Grid", 3, 2)))
+            .Build());
   Bytes cut = File({FullMaterial(), FullObject()});
   cut.resize(cut.size() / 2);
   Write(dir, "damaged_cut_in_half.3ds", cut);

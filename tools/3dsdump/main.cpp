@@ -1,6 +1,7 @@
 // 3dsdump FILE: one tab-separated line per object the reader stores (object, name, vertices,
-// faces, material) and per material (material, name). Exit 0; 1 when the reader refuses the
-// file; 2 when the file cannot be opened.
+// faces, material) and per material (material, name). Objects and materials beyond the scene's
+// slots are dropped, as the program drops them, and counted on stderr. Exit 0; 1 when the reader
+// refuses the file; 2 when the file cannot be opened.
 // 3dsdump --chunks FILE: the chunk tree, one line per chunk (id, name, length, depth).
 // Messages go to stderr; no window is opened.
 #include <cstdio>
@@ -54,7 +55,15 @@ int DumpScene(const char* path) {
     return 2;
   }
   T3dsScene scene;
-  if (!CLoad3ds().Load(path, scene)) return 1;
+  CLoad3ds reader;
+  if (!reader.Load(path, scene)) return 1;
+  // The program loads the same truncated scene; say so, though it is not an error.
+  if (reader.DroppedObjects() > 0)
+    std::fprintf(stderr, "3dsdump: \"%s\": %d objects past the first %d dropped\n", path,
+                 reader.DroppedObjects(), MAX_3DS_OBJECTS);
+  if (reader.DroppedMaterials() > 0)
+    std::fprintf(stderr, "3dsdump: \"%s\": %d materials past the first %d dropped\n", path,
+                 reader.DroppedMaterials(), MAX_3DS_MATERIALS);
   for (int i = 0; i < scene.nObjects; ++i) {
     const T3dsObject& o = *scene.pObjects[i];
     std::printf("object\t%s\t%d\t%d\t%s\n", o.szName, o.nVertices, o.nFaces, o.szMaterial);
