@@ -15,7 +15,7 @@
 
 #include "platform/framework/wnd.h"
 
-CWnd* MakeForeignWrapper(HWND hWnd);  // wnd.cpp
+CWnd* MakeForeignWrapper(HWND hWnd);  // wnd_lifecycle.cpp
 
 namespace {
 

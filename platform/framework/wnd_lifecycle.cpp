@@ -1,0 +1,134 @@
+// CWnd's life: creating the native window (WM_CREATE before it is shown), destroying it with its
+// children (WM_DESTROY, PostNcDestroy), and the stand-ins for foreign windows.
+#include <QGuiApplication>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/framework/app.h"
+#include "platform/framework/cursor.h"
+#include "platform/framework/foreign.h"
+#include "platform/framework/native_window.h"
+#include "platform/framework/window_registry.h"
+#include "platform/framework/wnd.h"
+
+CWnd::CWnd() = default;
+
+CWnd::~CWnd() {
+  if (IsOwnWindow()) DestroyWindow();
+}
+
+bool CWnd::IsOwnWindow() const { return m_hWnd && !m_bForeign; }
+
+CWnd* MakeForeignWrapper(HWND hWnd) {
+  auto* wrapper = new CWnd;
+  wrapper->m_hWnd = hWnd;
+  wrapper->m_bForeign = true;
+  return wrapper;
+}
+
+BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle,
+                    const RECT& rect, CWnd* pParentWnd, UINT, void* lpParam) {
+  return CreateNative(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect,
+                      pParentWnd ? pParentWnd->m_hWnd : nullptr, lpParam);
+}
+
+BOOL CWnd::CreateNative(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle,
+                        const RECT& rect, HWND hWndParent, void* lpParam) {
+  if (m_hWnd || !qGuiApp) return FALSE;
+  const bool child = dwStyle & WS_CHILD;
+  QWindow* parentWindow = nullptr;
+  if (child) {
+    if (!hWndParent) return FALSE;
+    parentWindow =
+        IsForeignHandle(hWndParent) ? ForeignQWindow(hWndParent) : hWndParent->SurfaceWindow();
+    if (!parentWindow) return FALSE;
+  }
+  InstallX11EventFilter();
+  WatchApplicationState();
+
+  auto* native = new CNativeWindow(this);
+  native->setSurfaceType(QSurface::OpenGLSurface);
+  native->setFormat(WindowFormat());
+  if (child)
+    native->setParent(parentWindow);
+  else
+    native->setFlags(Qt::Window | Qt::FramelessWindowHint);
+  if (lpszWindowName) native->setTitle(QString::fromUtf8(lpszWindowName));
+  if (HCURSOR cursor = ClassCursor(lpszClassName))
+    native->setCursor(QCursor(static_cast<Qt::CursorShape>(cursor->nShape)));
+  const qreal dpr = native->devicePixelRatio();
+  native->setGeometry(QRect(QPoint(std::lround(rect.left / dpr), std::lround(rect.top / dpr)),
+                            QSize(std::lround((rect.right - rect.left) / dpr),
+                                  std::lround((rect.bottom - rect.top) / dpr))));
+  // The native window exists before WM_CREATE, so OnCreate can make a device for it.
+  native->create();
+
+  m_dwStyle = dwStyle;
+  AttachHandle(native, hWndParent);
+  if (child && IsForeignHandle(hWndParent)) FollowForeignParent(this, hWndParent);
+
+  CREATESTRUCT cs{lpParam,
+                  hWndParent,
+                  static_cast<int>(rect.bottom - rect.top),
+                  static_cast<int>(rect.right - rect.left),
+                  static_cast<int>(rect.top),
+                  static_cast<int>(rect.left),
+                  static_cast<LONG>(dwStyle),
+                  lpszWindowName,
+                  lpszClassName,
+                  dwExStyle};
+  if (WindowProc(WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+    DestroyWindow();  // may delete this
+    return FALSE;
+  }
+  if (!m_hWnd) return FALSE;  // OnCreate destroyed the window itself
+  if (dwStyle & WS_VISIBLE) {
+    native->setVisible(true);
+    if (!child) native->requestActivate();
+  }
+  return TRUE;
+}
+
+BOOL CWnd::DestroyWindow() {
+  if (!IsOwnWindow() || m_bDestroying) return FALSE;
+  m_bDestroying = true;
+  StopFollowing(this);
+  WindowProc(WM_DESTROY, 0, 0);
+
+  // Child windows go after their parent's WM_DESTROY and before its native window.
+  for (;;) {
+    const auto& live = LiveWindows();
+    auto it = std::find_if(live.begin(), live.end(),
+                           [this](CWnd* w) { return w->m_hWndParent == m_hWnd; });
+    if (it == live.end()) break;
+    CWnd* child = *it;
+    child->m_hWndParent = nullptr;  // ensures progress even if the child refuses
+    child->DestroyWindow();
+  }
+
+  if (auto* native = NativeOf(m_hWnd)) {
+    native->m_timers.KillAll(native);
+    native->m_pOwner = nullptr;
+    native->destroy();
+    // Inside one of the window's own events Qt still uses it after we return; delete it later.
+    if (native->m_nDispatchDepth > 0)
+      native->deleteLater();
+    else
+      delete native;
+  } else {
+    DestroyHandle();
+  }
+
+  m_hWnd = nullptr;
+  m_hWndParent = nullptr;
+  auto& live = LiveWindows();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
+  m_bDestroying = false;
+
+  if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd == this) {
+    app->m_pMainWnd = nullptr;
+    PostQuitMessage(0);
+  }
+  PostNcDestroy();  // may delete this
+  return TRUE;
+}
