@@ -88,19 +88,17 @@ void SweepShape(Mesh& mesh, const Shape& shape, const Profile& profile, uint32_t
 }
 
 bool CapShape(Mesh& mesh, const Shape& shape, double d, double y, bool front, uint32_t smoothing) {
+  // The inset outline itself is tessellated: moving the corners of a tessellation of the
+  // original outline would fold its thin triangles over each other.
+  const Shape inset = OffsetShape(shape, d);
   Triangulation tri;
-  if (!Triangulate(shape, tri)) return false;
-  std::vector<Vec2> moved;
-  for (const Contour& c : shape.contours) {
-    const size_t n = c.size();
-    for (size_t i = 0; i < n; ++i) {
-      moved.push_back(c[i] + Miter(c[(i + n - 1) % n], c[i], c[(i + 1) % n]) * d);
-    }
-  }
+  if (!Triangulate(inset, tri)) return false;
+  std::vector<Vec2> corners;
+  for (const Contour& c : inset.contours) corners.insert(corners.end(), c.begin(), c.end());
   const auto base = static_cast<uint32_t>(mesh.vertices.size());
   for (const TessPoint& tp : tri.points) {
     Vec2 p;
-    for (int k = 0; k < 4; ++k) p = p + moved[tp.corner[k]] * tp.weight[k];
+    for (int k = 0; k < 4; ++k) p = p + corners[tp.corner[k]] * tp.weight[k];
     mesh.AddVertex({p.x, y, p.y});
   }
   const Vec3 outward{0, front ? 1.0 : -1.0, 0};

@@ -30,8 +30,8 @@ struct Profile {
 // model z). Smoothing values start at `firstSmoothing` and double at every sharp point.
 void SweepShape(Mesh& mesh, const Shape& shape, const Profile& profile, uint32_t firstSmoothing);
 
-// A flat cap filling the shape, its corners moved by `d` along their miters, at depth y,
-// facing +Y (front) or -Y (back).
+// A flat cap at depth y, facing +Y (front) or -Y (back), that fills the shape's outline
+// offset by `d` (OffsetShape) once: it meets a sweep whose profile ends at that offset.
 bool CapShape(Mesh& mesh, const Shape& shape, double d, double y, bool front, uint32_t smoothing);
 
 // A solid from yBack to yFront with a 45-degree chamfer of `bevel` on both faces.

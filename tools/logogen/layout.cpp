@@ -29,17 +29,13 @@ constexpr double kRimWidth = 2.4, kRimBack = -4, kRimFront = 5.6, kRimChamfer = 
 constexpr double kTextCap = 14;
 constexpr double kRowZ[3] = {-30, -52, -74};
 constexpr double kTextTracking = 1.2;
-constexpr double kTextHalfDepth = 2.0, kTextBevel = 0.5;
+// The bevel stays within half the thinnest stroke: the caron of Ž, 0.96 thick at its notch.
+constexpr double kTextHalfDepth = 2.0, kTextBevel = 0.4;
 
 // Hour numbers.
 constexpr double kNumberRadius = 127;
 constexpr double kNumberCap = 22;
 constexpr double kNumberBack = -1.5, kNumberFront = 2.5, kNumberBevel = 0.7;
-
-struct Placed {
-  Shape shape;
-  Vec2 min, max;
-};
 
 bool Glyph(const GlyphFont& font, char32_t code, double cap, Shape& out, std::string& error) {
   out = font.Outline(code, cap, kGlyphTolerance);
@@ -62,19 +58,13 @@ Mesh Rim(const Shape& glyph) {
   return m;
 }
 
-Mesh Named(Mesh m, const char* name, const char* material) {
+Mesh Named(Mesh m, const std::string& name, const char* material) {
   m.name = name;
   m.material = material;
   return m;
 }
 
-Mesh Solid(const Shape& shape, double back, double front, double bevel) {
-  Mesh m;
-  ExtrudeBevelled(m, shape, back, front, bevel);
-  return m;
-}
-
-bool AddLetters(const GlyphFont& font, std::vector<Mesh>& meshes, std::string& error) {
+bool AddLetters(const GlyphFont& font, std::vector<GlyphSolid>& solids, std::string& error) {
   const char32_t codes[3] = {U'Q', U'R', U'X'};
   Shape shapes[3];
   double width[3], total = 0;
@@ -88,31 +78,18 @@ bool AddLetters(const GlyphFont& font, std::vector<Mesh>& meshes, std::string& e
   }
   total += 2 * (kLetterGap + 2 * kRimWidth);
   double x = -total / 2;
+  const std::vector<std::string> fills[3] = {
+      {"Letter_Qff", "Letter_Qlf"}, {"Letter_R"}, {"Letter_X"}};
+  const char* const rims[3] = {"Letter_Qo", "Letter_Ro", "Letter_Xo"};
   for (int i = 0; i < 3; ++i) {
     TranslateShape(shapes[i], {x, kLetterCentreZ});
     x += width[i] + kLetterGap + 2 * kRimWidth;
+    solids.push_back({fills[i], rims[i], kMatLetter, shapes[i], kFillBack, kFillFront, kFillBevel});
   }
-
-  // Q in two fills: the bowl, and the tail that crosses it at the lower right.
-  Vec2 lo, hi;
-  BoundsOf(shapes[0], lo, hi);
-  const double cut = kLetterCentreZ - kLetterCap / 2;  // the baseline
-  const Shape bowl = ClipShape(shapes[0], {0, 1}, cut);
-  const Shape tail = ClipShape(shapes[0], {0, -1}, -(cut + kLetterCap * 0.12));
-
-  meshes.push_back(Named(Rim(shapes[0]), "Letter_Qo", kMatAccent));
-  meshes.push_back(Named(Solid(bowl, kFillBack, kFillFront, kFillBevel), "Letter_Qff", kMatLetter));
-  meshes.push_back(Named(Solid(tail, kFillBack, kFillFront, kFillBevel), "Letter_Qlf", kMatLetter));
-  meshes.push_back(Named(Rim(shapes[1]), "Letter_Ro", kMatAccent));
-  meshes.push_back(
-      Named(Solid(shapes[1], kFillBack, kFillFront, kFillBevel), "Letter_R", kMatLetter));
-  meshes.push_back(Named(Rim(shapes[2]), "Letter_Xo", kMatAccent));
-  meshes.push_back(
-      Named(Solid(shapes[2], kFillBack, kFillFront, kFillBevel), "Letter_X", kMatLetter));
   return true;
 }
 
-bool AddText(const GlyphFont& font, std::vector<Mesh>& meshes, std::string& error) {
+bool AddText(const GlyphFont& font, std::vector<GlyphSolid>& solids, std::string& error) {
   for (int row = 0; row < 3; ++row) {
     const std::u32string word = DecodeUtf8(kTextRows[row]);
     // Letters sit on a common baseline; their spacing follows the font's advances.
@@ -126,16 +103,13 @@ bool AddText(const GlyphFont& font, std::vector<Mesh>& meshes, std::string& erro
       TranslateShape(glyph, {pen, kRowZ[row] - kTextCap / 2});
       pen += font.Advance(word[col], kTextCap) + kTextTracking;
       const std::string name = "L_r" + std::to_string(row + 1) + "c" + std::to_string(col + 1);
-      Mesh m = Solid(glyph, -kTextHalfDepth, kTextHalfDepth, kTextBevel);
-      m.name = name;
-      m.material = kMatText;
-      meshes.push_back(std::move(m));
+      solids.push_back({{name}, {}, kMatText, glyph, -kTextHalfDepth, kTextHalfDepth, kTextBevel});
     }
   }
   return true;
 }
 
-bool AddNumbers(const GlyphFont& font, std::vector<Mesh>& meshes, std::string& error) {
+bool AddNumbers(const GlyphFont& font, std::vector<GlyphSolid>& solids, std::string& error) {
   const char* const order[12] = {"12", "3", "6", "9", "1", "2", "4", "5", "7", "8", "10", "11"};
   for (const char* label : order) {
     const int hour = std::atoi(label);
@@ -154,10 +128,26 @@ bool AddNumbers(const GlyphFont& font, std::vector<Mesh>& meshes, std::string& e
     Vec2 lo, hi;
     BoundsOf(number, lo, hi);
     TranslateShape(number, centre - Vec2{(lo.x + hi.x) / 2, kNumberCap / 2});
-    meshes.push_back(
-        Named(Solid(number, kNumberBack, kNumberFront, kNumberBevel), label, kMatNumber));
+    solids.push_back({{label}, {}, kMatNumber, number, kNumberBack, kNumberFront, kNumberBevel});
   }
   return true;
+}
+
+// The solid's meshes; a big letter's raised frame goes first.
+void AddGlyphSolid(const GlyphSolid& g, std::vector<Mesh>& meshes) {
+  if (!g.rim.empty()) meshes.push_back(Named(Rim(g.outline), g.rim, kMatAccent));
+  Mesh solid;
+  ExtrudeBevelled(solid, g.outline, g.back, g.front, g.bevel);
+  if (g.meshes.size() == 1) {
+    meshes.push_back(Named(std::move(solid), g.meshes[0], g.material));
+    return;
+  }
+  // The Q's bowl and tail meet at the baseline with no bevel and no overlap between them, so
+  // they show as one solid, also while the logo is translucent.
+  Mesh bowl, tail;
+  CutMesh(solid, {0, 0, 1}, kLetterCentreZ - kLetterCap / 2, bowl, tail);
+  meshes.push_back(Named(std::move(bowl), g.meshes[0], g.material));
+  meshes.push_back(Named(std::move(tail), g.meshes[1], g.material));
 }
 
 void AddHands(std::vector<Mesh>& meshes) {
@@ -229,7 +219,15 @@ void AddLeaves(std::vector<Mesh>& meshes) {
 
 }  // namespace
 
+bool LogoGlyphSolids(const LogoFonts& fonts, std::vector<GlyphSolid>& solids, std::string& error) {
+  solids.clear();
+  return AddLetters(*fonts.letters, solids, error) && AddText(*fonts.text, solids, error) &&
+         AddNumbers(*fonts.text, solids, error);
+}
+
 bool BuildLogo(const LogoFonts& fonts, std::vector<Mesh>& meshes, std::string& error) {
+  std::vector<GlyphSolid> glyphs;
+  if (!LogoGlyphSolids(fonts, glyphs, error)) return false;
   meshes.clear();
   meshes.push_back(Named(TorusRing(182, 6.5, 120, 16), "RingOuter", kMatRing));
   Mesh middle = BandRing(168, 8, 5, 120);
@@ -237,13 +235,15 @@ bool BuildLogo(const LogoFonts& fonts, std::vector<Mesh>& meshes, std::string& e
   meshes.push_back(Named(std::move(middle), "RingMiddle", kMatAccent));
   meshes.push_back(Named(TorusRing(154, 4.5, 120, 12), "RingInner", kMatRing));
 
+  // Letters and text first: they are stored enlarged.
   const size_t firstBaked = meshes.size();
-  if (!AddLetters(*fonts.letters, meshes, error)) return false;
-  if (!AddText(*fonts.text, meshes, error)) return false;
-  const size_t endBaked = meshes.size();
-  for (size_t i = firstBaked; i < endBaked; ++i) meshes[i].Scale(1 / kBake);
-
-  if (!AddNumbers(*fonts.text, meshes, error)) return false;
+  for (const GlyphSolid& g : glyphs) {
+    if (g.material != kMatNumber) AddGlyphSolid(g, meshes);
+  }
+  for (size_t i = firstBaked; i < meshes.size(); ++i) meshes[i].Scale(1 / kBake);
+  for (const GlyphSolid& g : glyphs) {
+    if (g.material == kMatNumber) AddGlyphSolid(g, meshes);
+  }
   AddHands(meshes);
 
   const size_t firstLeaf = meshes.size();

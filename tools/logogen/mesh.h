@@ -32,6 +32,12 @@ struct Mesh {
   void Scale(double factor);
 };
 
+// Cuts the mesh by the plane Dot(p, normal) = offset into the part on the side the normal
+// points to and the part behind it. Faces across the plane are split there; the new corners
+// are shared by the faces on each side, so smoothing goes on across the split edges. Nothing
+// closes the cut: it is for parts that stay joined, such as one glyph in two meshes.
+void CutMesh(const Mesh& mesh, Vec3 normal, double offset, Mesh& above, Mesh& below);
+
 // The normal a face of this mesh gets, from its corners in stored order.
 Vec3 FaceNormal(const Mesh& mesh, const Face& face);
 

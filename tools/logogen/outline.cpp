@@ -75,6 +75,21 @@ Vec2 Miter(Vec2 prev, Vec2 at, Vec2 next) {
   return dir * scale;
 }
 
+Contour OffsetContour(const Contour& c, double d) {
+  const size_t n = c.size();
+  Contour moved(n);
+  for (size_t i = 0; i < n; ++i) {
+    moved[i] = c[i] + Miter(c[(i + n - 1) % n], c[i], c[(i + 1) % n]) * d;
+  }
+  return moved;
+}
+
+Shape OffsetShape(const Shape& shape, double d) {
+  Shape out;
+  for (const Contour& c : shape.contours) out.contours.push_back(OffsetContour(c, d));
+  return out;
+}
+
 bool IsSharpCorner(Vec2 prev, Vec2 at, Vec2 next) {
   const Vec2 d0 = Normalized(at - prev);
   const Vec2 d1 = Normalized(next - at);
@@ -111,22 +126,6 @@ Contour Circle(Vec2 centre, double radius, int segments) {
     c.push_back({centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)});
   }
   return c;
-}
-
-Shape ClipShape(const Shape& shape, Vec2 normal, double offset) {
-  Shape out;
-  for (const Contour& c : shape.contours) {
-    Contour kept;
-    for (size_t i = 0; i < c.size(); ++i) {
-      const Vec2 a = c[i], b = c[(i + 1) % c.size()];
-      const double da = Dot(a, normal) - offset, db = Dot(b, normal) - offset;
-      if (da >= 0) kept.push_back(a);
-      if ((da >= 0) != (db >= 0)) kept.push_back(a + (b - a) * (da / (da - db)));
-    }
-    if (kept.size() >= 3) out.contours.push_back(kept);
-  }
-  NormalizeShape(out);
-  return out;
 }
 
 }  // namespace logogen

@@ -25,6 +25,12 @@ bool ContainsPoint(const Contour& c, Vec2 p);
 // outward by d. The miter is clamped so spikes at very sharp corners stay short.
 Vec2 Miter(Vec2 prev, Vec2 at, Vec2 next);
 
+// Every corner moved by d along its miter (negative d goes into the solid): the contour that
+// a bevel of depth -d leaves on the face. Where the turns are tighter than d the result
+// crosses itself; its loops then wind the other way.
+Contour OffsetContour(const Contour& c, double d);
+Shape OffsetShape(const Shape& shape, double d);
+
 // True where the outline turns by more than the crease angle: such a corner gets its own
 // vertices on each side so walls meet with a crisp edge.
 bool IsSharpCorner(Vec2 prev, Vec2 at, Vec2 next);
@@ -35,9 +41,5 @@ void BoundsOf(const Shape& shape, Vec2& min, Vec2& max);
 
 // A counter-clockwise circle of `segments` corners, starting on the +x side.
 Contour Circle(Vec2 centre, double radius, int segments);
-
-// Keeps the part of the shape where Dot(p, normal) >= offset (each contour clipped by the
-// half-plane on its own, which keeps the fill of the non-zero rule inside the half-plane).
-Shape ClipShape(const Shape& shape, Vec2 normal, double offset);
 
 }  // namespace logogen

@@ -20,7 +20,9 @@ struct Triangulation {
   std::vector<int> triangles;  // three point indices each; orientation is left to the caller
 };
 
-// Fills the shape by the non-zero winding rule. Returns false if the tessellator failed.
+// Fills the parts of the plane that the contours wind around a positive number of times: a
+// normalized shape exactly, and of an inset outline that crosses itself only the part the
+// bevel leaves (its inside-out loops stay empty). Returns false if the tessellator failed.
 bool Triangulate(const Shape& shape, Triangulation& out);
 
 }  // namespace logogen

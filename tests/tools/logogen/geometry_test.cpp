@@ -10,6 +10,7 @@
 #include "outline.h"
 #include "parts.h"
 #include "triangulate.h"
+#include "winding_area.h"
 
 namespace logogen {
 namespace {
@@ -81,13 +82,32 @@ TEST(Outline, MiterMovesBothEdgesOfACornerByTheOffset) {
   EXPECT_NEAR(m.y, -1, 1e-12);
 }
 
-TEST(Outline, ClippingByAHalfPlaneKeepsTheSideTheNormalPointsTo) {
+// Area of the faces lying flat at depth y.
+double FlatArea(const Mesh& m, double y) {
+  double area = 0;
+  for (const Face& f : m.faces) {
+    const Vec3 a = m.vertices[f.a], b = m.vertices[f.b], c = m.vertices[f.c];
+    if (a.y == y && b.y == y && c.y == y) area += Length(Cross(b - a, c - a)) / 2;
+  }
+  return area;
+}
+
+TEST(Mesh, CuttingASolidKeepsEachSideAndLeavesNoCrackBetweenThem) {
   Shape s;
   s.contours = {Square(0, 0, 10)};
   NormalizeShape(s);
-  const Shape top = ClipShape(s, {0, 1}, 4);
-  ASSERT_EQ(top.contours.size(), 1u);
-  EXPECT_NEAR(SignedArea(top.contours[0]), 60, 1e-9);
+  Mesh solid, above, below;
+  ASSERT_TRUE(ExtrudeBevelled(solid, s, 0, 4, 1));
+  CutMesh(solid, {0, 0, 1}, 4, above, below);
+  for (const Vec3& v : above.vertices) EXPECT_GE(v.z, 4 - 1e-12);
+  for (const Vec3& v : below.vertices) EXPECT_LE(v.z, 4 + 1e-12);
+  // The front cap is the square inset by the bevel, from 1 to 9 across and up.
+  EXPECT_NEAR(FlatArea(above, 4), 8 * 5, 1e-9);
+  EXPECT_NEAR(FlatArea(below, 4), 8 * 3, 1e-9);
+  Mesh joined = above;
+  joined.Append(below);
+  EXPECT_EQ(OpenEdges(joined), 0) << "the split points of both sides coincide";
+  EXPECT_NEAR(SignedVolume(joined), SignedVolume(solid), 1e-9);
 }
 
 TEST(Triangulate, FillsTheShapeAndLeavesItsHoleOpen) {
@@ -106,6 +126,22 @@ TEST(Triangulate, FillsTheShapeAndLeavesItsHoleOpen) {
     area += std::abs(Cross(p[1] - p[0], p[2] - p[0])) / 2;
   }
   EXPECT_NEAR(area, 96, 1e-9);
+}
+
+TEST(Extrude, CapFillsAnInsetThatCrossesItselfOnce) {
+  // A square whose corner is rounded tighter than the bevel: the inset corners of the arc
+  // pass over each other and make a small loop turned inside out.
+  Shape s;
+  Contour c = {{0, 0}, {10, 0}};
+  AppendArc(c, {9.7, 9.7}, 0.3, 0, kPi / 2, 12);
+  c.push_back({0, 10});
+  s.contours = {c};
+  NormalizeShape(s);
+  const Shape inset = OffsetShape(s, -1);
+  Mesh cap;
+  ASSERT_TRUE(CapShape(cap, s, -1, 0, true, 1));
+  EXPECT_NEAR(FlatArea(cap, 0), WindingArea(inset), 1e-4);  // GLU mixes crossings in floats
+  EXPECT_NEAR(FlatArea(cap, 0), 64, 0.1) << "about the square from 1 to 9";
 }
 
 TEST(Extrude, BevelledSolidIsClosedAndHasTheVolumeOfItsChamferedSlab) {
