@@ -13,7 +13,7 @@ PACKAGES=(
   libx11-dev libx11-xcb-dev libxcb1-dev libxtst-dev
   libfreetype-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev lib3ds-dev
-  xvfb xauth xdotool x11-xserver-utils
+  xvfb xauth xdotool x11-xserver-utils xscreensaver
   clang libclang-rt-14-dev
 )
 

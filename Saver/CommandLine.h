@@ -1,5 +1,12 @@
-// The screen-saver host's command line: which job this process does.
+// The command line: which job this process does (the screen-saver host's switches, XScreenSaver's
+// forms), and the flags that change one run. Depends on the options table and the standard
+// library.
 #pragma once
+
+#include <string>
+#include <vector>
+
+#include "Options.h"
 
 enum class SaverMode {
   None,             // an unrecognised switch: end at once
@@ -7,15 +14,36 @@ enum class SaverMode {
   ConfigWithOwner,  // /c:<owner window id>
   Saver,            // /s
   Preview,          // /p <host window id>; also XScreenSaver's -window-id <id> and -root
+  Help,             // --help: every form, on stdout
+  Version,          // --version
+  BadArguments,     // a flag that is unknown, lacks its value or has a bad one
 };
 
 struct SaverCommand {
   SaverMode mode = SaverMode::None;
   // Preview: the host window; ConfigWithOwner: the owner (0: none). Decimal on the command line.
   long windowId = 0;
+  // Flags after /s, /p <id>, -root or -window-id <id>; they hold for this run only.
+  COptionOverrides overrides;
+  bool showFps = false;
+  int delayMicroseconds = 0;  // between frames; 0: as fast as the display allows
+  std::string error;          // BadArguments: what is wrong, for the user
 };
 
 // xscreensaverWindow: the XSCREENSAVER_WINDOW environment value (null when unset), which names
 // the window a "-root" run draws into.
 SaverCommand ParseCommandLine(int argc, const char* const* argv,
                               const char* xscreensaverWindow = nullptr);
+
+// Help, Version and BadArguments are answered on the console, before any display is needed.
+bool IsAnsweredOnTheConsole(SaverMode mode);
+// Prints the answer (help and version on stdout, an error and a hint on stderr) and returns the
+// exit code: 0, or 2 for bad arguments.
+int AnswerOnTheConsole(const SaverCommand& cmd);
+
+// Every flag the command line takes, without its dashes: "root", "window-id", "fps", "delay",
+// "help", "version", and the stored options' ("background", "pendulous", "no-pendulous").
+std::vector<std::string> FlagNames();
+
+// A colour as "#rrggbb", "#rgb" or a name ("navy") to a COLORREF; false when it is none.
+bool ParseColour(const char* text, COLORREF* rgb);

@@ -49,3 +49,39 @@ inline constexpr const char kAboutVersion[] = "Versija 1.01 beta";
 inline constexpr const char kAboutYear[] = "2005";
 inline constexpr const char kAboutMaker[] = "Veltran";
 inline constexpr const char kAboutEmail[] = "E-pasts: qrxlogo@veltran.lv";
+
+// The command line's answers on the console. "%s" is the flag or the value concerned.
+inline constexpr const char kUnknownFlag[] = "Nezināms karodziņš \"%s\".";
+inline constexpr const char kFlagWithoutValue[] = "Karodziņam \"%s\" trūkst vērtības.";
+inline constexpr const char kBadColour[] =
+    "\"%s\" nav krāsa: der #rrggbb, #rgb vai krāsas nosaukums, piemēram, navy.";
+inline constexpr const char kBadDelay[] =
+    "\"%s\" nav pauze: der vesels mikrosekunžu skaits, 0 vai vairāk.";
+inline constexpr const char kNoTarget[] =
+    "Nav norādīts, kur zīmēt: karodziņi der pēc /s, /p <id>, -root vai -window-id <id>.";
+inline constexpr const char kSeeHelp[] = "Visas formas: qrxlogo --help";
+inline constexpr const char kUsage[] =
+    "Lietošana: qrxlogo [darbs] [karodziņi]\n"
+    "\n"
+    "Darbi (ekrānsaudzētāja slēdži sākas ar / vai -, lielie un mazie burti ir vienādi):\n"
+    "  /s                    ekrānsaudzētājs pa visu primāro ekrānu\n"
+    "  /p <id>               priekšskatījums X logā <id> (decimāli)\n"
+    "  /c                    konfigurācijas dialogs (tāpat bez argumentiem)\n"
+    "  /c:<id>               konfigurācijas dialogs, kura īpašnieks ir logs <id>\n"
+    "  -root                 XScreenSaver: zīmē logā, ko nosauc $XSCREENSAVER_WINDOW\n"
+    "  -window-id <id>       XScreenSaver: zīmē logā <id> (0x… sešpadsmitnieku vai decimāli)\n"
+    "\n"
+    "Karodziņi pēc /s, /p <id>, -root vai -window-id <id>; der gan -karodziņš, gan\n"
+    "--karodziņš. Tie ir spēkā tikai šai reizei, saglabātie iestatījumi nemainās.\n"
+    "  -background <krāsa>   fona krāsa: #rrggbb, #rgb vai nosaukums, piemēram, navy\n"
+    "  -pendulous            viss logo svārstās kā svārsts\n"
+    "  -no-pendulous         logo nesvārstās\n"
+    "  -fps                  kadru ātrums apakšējā kreisajā stūrī\n"
+    "  -delay <µs>           pauze starp kadriem mikrosekundēs; 0: tik bieži, cik displejs\n"
+    "                        ļauj (tā ir arī bez šī karodziņa)\n"
+    "\n"
+    "Bez displeja:\n"
+    "  --snapshot <mape>     zīmē atvēršanas un pulksteņa kadrus PNG failos mapē <mape>\n"
+    "\n"
+    "  --help                šis teksts\n"
+    "  --version             programmas versija\n";

@@ -20,10 +20,12 @@ CSaverApp* SaverApp() { return static_cast<CSaverApp*>(AfxGetApp()); }
 
 BOOL CSaverApp::InitInstance() {
   CWinApp::InitInstance();
-  LoadOptions();
+  const SaverCommand cmd = ParseCommandLine(m_argc, m_argv, std::getenv("XSCREENSAVER_WINDOW"));
+  LoadOptions(cmd.overrides);
+  m_bShowFps = cmd.showFps;
+  m_nFrameDelay = cmd.delayMicroseconds;
   FindProgramFolder();
 
-  const SaverCommand cmd = ParseCommandLine(m_argc, m_argv, std::getenv("XSCREENSAVER_WINDOW"));
   switch (cmd.mode) {
     case SaverMode::Config:
       RunConfigDialog(nullptr);
@@ -43,6 +45,9 @@ BOOL CSaverApp::InitInstance() {
       return FALSE;
     }
     case SaverMode::None:
+    case SaverMode::Help:
+    case SaverMode::Version:
+    case SaverMode::BadArguments:  // answered on the console before the application started
       break;
   }
   return FALSE;
@@ -62,14 +67,16 @@ BOOL CSaverApp::StartPreview(long hostId) {
   return TRUE;
 }
 
-void CSaverApp::LoadOptions() {
+void CSaverApp::LoadOptions(const COptionOverrides& overrides) {
   SetRegistryKey(kRegistryKey);
-  m_rgbBackground = GetProfileInt(kOptionsSection, kOptBackgroundColor.entry,
-                                  static_cast<int>(kOptBackgroundColor.defaultValue));
-  m_bEndWithEffect = GetProfileInt(kOptionsSection, kOptEndWithEffect.entry,
-                                   static_cast<int>(kOptEndWithEffect.defaultValue)) != 0;
-  m_bPendulous = GetProfileInt(kOptionsSection, kOptPendulous.entry,
-                               static_cast<int>(kOptPendulous.defaultValue)) != 0;
+  auto read = [&](const OptionInfo& option) {
+    UINT value = 0;
+    if (overrides.Get(option, &value)) return value;
+    return GetProfileInt(kOptionsSection, option.entry, static_cast<int>(option.defaultValue));
+  };
+  m_rgbBackground = read(kOptBackgroundColor);
+  m_bEndWithEffect = read(kOptEndWithEffect) != 0;
+  m_bPendulous = read(kOptPendulous) != 0;
 }
 
 void CSaverApp::FindProgramFolder() {

@@ -3,6 +3,7 @@
 // configuration dialog. Depends on the framework and the render window.
 #pragma once
 
+#include "Options.h"
 #include "platform/framework/app.h"
 
 class CWnd;
@@ -15,8 +16,9 @@ class CSaverApp : public CWinApp {
   CSaverApp();
 
   BOOL InitInstance() override;
-  // Reads the three stored options (defaults where absent or unreadable).
-  void LoadOptions();
+  // Reads the three stored options (defaults where absent or unreadable); a value the command
+  // line gave wins for this run.
+  void LoadOptions(const COptionOverrides& overrides = {});
   // Fills g_szProgramFolder from the program file's path.
   void FindProgramFolder();
   // Runs the configuration dialog owned by pOwner (may be null); stores the options on OK.
@@ -25,6 +27,10 @@ class CSaverApp : public CWinApp {
   COLORREF m_rgbBackground = 0;
   BOOL m_bEndWithEffect = FALSE;
   BOOL m_bPendulous = FALSE;
+  // For this run only, from the command line: the frame-rate readout, and the pause between
+  // frames in microseconds (0: as fast as the display allows).
+  BOOL m_bShowFps = FALSE;
+  int m_nFrameDelay = 0;
 
  private:
   BOOL StartPreview(long hostId);

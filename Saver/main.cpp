@@ -1,6 +1,8 @@
 // The program's entry: the saver's own headless snapshot mode, or the application's start-up.
+#include <cstdlib>
 #include <cstring>
 
+#include "CommandLine.h"
 #include "SaverApp.h"
 #include "Snapshot.h"
 
@@ -14,5 +16,8 @@ int main(int argc, char** argv) {
     }
     return RunSnapshots(argv[2]);
   }
+  // Help, the version and bad flags need no display.
+  const SaverCommand cmd = ParseCommandLine(argc, argv, std::getenv("XSCREENSAVER_WINDOW"));
+  if (IsAnsweredOnTheConsole(cmd.mode)) return AnswerOnTheConsole(cmd);
   return AfxWinMain(argc, argv);
 }

@@ -11,6 +11,13 @@ namespace {
 constexpr UINT_PTR kFrameTimer = 1;
 // The start-up benchmark times the process up to this trace line.
 bool g_bFirstFrameTraced = false;
+
+// The frame timer's period: the host's pause between frames (microseconds, to the nearest
+// millisecond), or the 1 ms of "as fast as the display allows".
+UINT FramePeriod(int delayMicroseconds) {
+  const long long ms = (static_cast<long long>(delayMicroseconds) + 500) / 1000;
+  return ms > 1 ? static_cast<UINT>(ms) : 1;
+}
 }  // namespace
 
 CBaseWnd::CBaseWnd(BOOL bAutoDelete) : m_bAutoDelete(bAutoDelete) {}
@@ -37,7 +44,7 @@ int CBaseWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (!m_scene.InitScene()) return -1;
   SetBackgroundColor(SaverApp()->m_rgbBackground);
   m_scene.m_bPendulous = SaverApp()->m_bPendulous;
-  SetTimer(kFrameTimer, 1, nullptr);
+  SetTimer(kFrameTimer, FramePeriod(SaverApp()->m_nFrameDelay), nullptr);
   return 0;
 }
 

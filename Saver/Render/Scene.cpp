@@ -4,6 +4,7 @@
 
 #include "3d/Load3ds.h"
 #include "Backdrop.h"
+#include "Saver/ModelFile.h"
 #include "Saver/MyScript.h"
 #include "Saver/Resources.h"
 #include "Saver/SaverApp.h"
@@ -25,7 +26,6 @@ const char* DeviceFailureText(HRESULT hr) {
 }
 
 constexpr D3DCOLOR kAmbient = 0x00555555;
-constexpr const char kModelFileName[] = "qrxlogo.3ds";
 
 }  // namespace
 
@@ -94,7 +94,7 @@ BOOL CScene::InitScene() {
   m_mtrlBackdrop.Emissive = {0, 0, 0, 1};
   m_mtrlBackdrop.Power = 1.0f;
 
-  const std::string path = std::string(g_szProgramFolder) + "/" + kModelFileName;
+  const std::string path = FindModelFile(g_szProgramFolder);
   {
     T3dsScene records;  // freed on every way out
     CLoad3ds reader;

@@ -1,0 +1,177 @@
+// The command line: the host's switches, XScreenSaver's forms, the flags of one run, and what
+// is refused with a message.
+#include "Saver/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+SaverCommand Parse(std::vector<const char*> args, const char* xscreensaverWindow = nullptr) {
+  args.insert(args.begin(), "qrxlogo");
+  return ParseCommandLine(static_cast<int>(args.size()), args.data(), xscreensaverWindow);
+}
+
+std::string Joined(const std::vector<const char*>& args) {
+  std::string s;
+  for (const char* a : args) s += std::string(s.empty() ? "" : " ") + a;
+  return s.empty() ? "(no argument)" : s;
+}
+
+TEST(CommandLine, JobComesFromTheSwitchOrTheHostForm) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* xscreensaverWindow;
+    SaverMode mode;
+    long windowId;
+  } cases[] = {
+      {{}, nullptr, SaverMode::Config, 0},
+      {{"/c"}, nullptr, SaverMode::Config, 0},
+      {{"-C"}, nullptr, SaverMode::Config, 0},
+      {{"c"}, nullptr, SaverMode::Config, 0},
+      {{"/c", "-fps", "-bogus"}, nullptr, SaverMode::Config, 0},  // the dialog takes no flags
+      {{"/s"}, nullptr, SaverMode::Saver, 0},
+      {{"-s"}, nullptr, SaverMode::Saver, 0},
+      {{"s"}, nullptr, SaverMode::Saver, 0},
+      {{"/S"}, nullptr, SaverMode::Saver, 0},
+      {{"/s:5"}, nullptr, SaverMode::None, 0},
+      {{"/p", "5678"}, nullptr, SaverMode::Preview, 5678},
+      {{"/p"}, nullptr, SaverMode::Preview, 0},
+      {{"/c:1234"}, nullptr, SaverMode::ConfigWithOwner, 1234},
+      {{"/C:1234"}, nullptr, SaverMode::ConfigWithOwner, 1234},
+      {{"/c:"}, nullptr, SaverMode::ConfigWithOwner, 0},
+      {{"/c:abc"}, nullptr, SaverMode::ConfigWithOwner, 0},
+      {{"-c:1234"}, nullptr, SaverMode::None, 0},
+      {{"/a", "1234"}, nullptr, SaverMode::None, 0},
+      {{"-x"}, nullptr, SaverMode::None, 0},
+      {{"-window-id", "0x2a"}, nullptr, SaverMode::Preview, 42},
+      {{"--window-id", "42"}, nullptr, SaverMode::Preview, 42},
+      {{"-window-id", "nonsense"}, nullptr, SaverMode::Preview, 0},
+      {{"-root"}, "0x10", SaverMode::Preview, 16},
+      {{"--root"}, "0x10", SaverMode::Preview, 16},
+      {{"-root"}, nullptr, SaverMode::Preview, 0},
+      // XScreenSaver's settings preview adds -window-id to the saver's own line.
+      {{"--root", "-fps", "--window-id", "0x20"}, "0x10", SaverMode::Preview, 32},
+      {{"-background", "red", "-root"}, "0x10", SaverMode::Preview, 16},
+      {{"--help"}, nullptr, SaverMode::Help, 0},
+      {{"-help"}, nullptr, SaverMode::Help, 0},
+      {{"-h"}, nullptr, SaverMode::Help, 0},
+      {{"/s", "--help"}, nullptr, SaverMode::Help, 0},
+      {{"-root", "--help"}, nullptr, SaverMode::Help, 0},
+      {{"--version"}, nullptr, SaverMode::Version, 0},
+      {{"-version"}, nullptr, SaverMode::Version, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Joined(c.args));
+    const SaverCommand cmd = Parse(c.args, c.xscreensaverWindow);
+    EXPECT_EQ(cmd.mode, c.mode) << cmd.error;
+    EXPECT_EQ(cmd.windowId, c.windowId);
+  }
+}
+
+TEST(CommandLine, FlagsChangeThisRunOnly) {
+  struct Case {
+    std::vector<const char*> args;
+    std::optional<COLORREF> background;
+    std::optional<UINT> pendulous;
+    bool fps;
+    int delay;
+  } cases[] = {
+      {{"-root"}, {}, {}, false, 0},
+      {{"-root", "-background", "#336699"}, RGB(0x33, 0x66, 0x99), {}, false, 0},
+      {{"-root", "--background", "navy"}, RGB(0, 0, 0x80), {}, false, 0},
+      {{"-root", "-background", "#abc"}, RGB(0xAA, 0xBB, 0xCC), {}, false, 0},
+      {{"-root", "-pendulous"}, {}, 1, false, 0},
+      {{"-root", "--no-pendulous"}, {}, 0, false, 0},
+      {{"-root", "-pendulous", "-no-pendulous"}, {}, 0, false, 0},  // the last one wins
+      {{"-root", "-fps"}, {}, {}, true, 0},
+      {{"-root", "--delay", "20000"}, {}, {}, false, 20000},
+      {{"-root", "-delay", "0"}, {}, {}, false, 0},
+      {{"/s", "-fps", "-delay", "10000", "-pendulous"}, {}, 1, true, 10000},
+      {{"/p", "5678", "-background", "red"}, RGB(0xFF, 0, 0), {}, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Joined(c.args));
+    const SaverCommand cmd = Parse(c.args, "0x10");
+    ASSERT_NE(cmd.mode, SaverMode::BadArguments) << cmd.error;
+    UINT value = 0;
+    EXPECT_EQ(cmd.overrides.Get(kOptBackgroundColor, &value), c.background.has_value());
+    if (c.background) {
+      EXPECT_EQ(value, *c.background);
+    }
+    EXPECT_EQ(cmd.overrides.Get(kOptPendulous, &value), c.pendulous.has_value());
+    if (c.pendulous) {
+      EXPECT_EQ(value, *c.pendulous);
+    }
+    EXPECT_FALSE(cmd.overrides.Get(kOptEndWithEffect, &value));
+    EXPECT_EQ(cmd.showFps, c.fps);
+    EXPECT_EQ(cmd.delayMicroseconds, c.delay);
+  }
+}
+
+// Each refusal names what was wrong, so the message can say it.
+TEST(CommandLine, BadFlagsAreRefusedWithWhatWasWrong) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* named;  // the message quotes this
+  } cases[] = {
+      {{"-root", "-background", "notacolour"}, "\"notacolour\""},
+      {{"-root", "-background", "#12345"}, "\"#12345\""},
+      {{"-root", "-background", "#80ff0000"}, "\"#80ff0000\""},  // not opaque
+      {{"-root", "-background"}, "\"-background\""},
+      {{"-root", "-delay", "-5"}, "\"-5\""},
+      {{"-root", "-delay", "abc"}, "\"abc\""},
+      {{"-root", "-delay", ""}, "\"\""},
+      {{"-root", "-delay", "20ms"}, "\"20ms\""},
+      {{"-root", "-delay", "99999999999"}, "\"99999999999\""},
+      {{"-root", "-delay"}, "\"-delay\""},
+      {{"-root", "-window-id"}, "\"-window-id\""},
+      {{"-root", "-frobnicate"}, "\"-frobnicate\""},
+      {{"-root", "stray"}, "\"stray\""},
+      {{"-root", "-no-fps"}, "\"-no-fps\""},
+      {{"/s", "-root"}, "\"-root\""},  // the job is given once
+      {{"/s", "-bogus"}, "\"-bogus\""},
+      {{"/p", "5678", "-delay", "x"}, "\"x\""},
+      {{"-fps"}, "-window-id"},  // no job: the message says which forms take flags
+      {{"-background", "red"}, "-root"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Joined(c.args));
+    const SaverCommand cmd = Parse(c.args, "0x10");
+    EXPECT_EQ(cmd.mode, SaverMode::BadArguments);
+    EXPECT_NE(cmd.error.find(c.named), std::string::npos) << cmd.error;
+  }
+}
+
+TEST(CommandLine, ColoursAsXScreenSaverWritesThem) {
+  struct Case {
+    const char* text;
+    std::optional<COLORREF> rgb;
+  } cases[] = {
+      {"#336699", RGB(0x33, 0x66, 0x99)},
+      {"#FFFFFF", RGB(0xFF, 0xFF, 0xFF)},
+      {"#f00", RGB(0xFF, 0, 0)},
+      {"black", RGB(0, 0, 0)},
+      {"Navy", RGB(0, 0, 0x80)},
+      {"darkslategray", RGB(0x2F, 0x4F, 0x4F)},
+      {"", {}},
+      {"#", {}},
+      {"#gg0000", {}},
+      {"336699", {}},
+      {"no such colour", {}},
+      {"transparent", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    COLORREF rgb = 0x12345678;
+    EXPECT_EQ(ParseColour(c.text, &rgb), c.rgb.has_value());
+    if (c.rgb) {
+      EXPECT_EQ(rgb, *c.rgb);
+    }
+  }
+}
+
+}  // namespace
