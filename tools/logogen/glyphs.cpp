@@ -6,10 +6,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace logogen {
 
 namespace {
+
+// The angle between two directions, 0 when either has no length.
+double Turn(Vec2 a, Vec2 b) {
+  if (Length(a) == 0 || Length(b) == 0) return 0;
+  return std::atan2(std::abs(Cross(a, b)), Dot(a, b));
+}
 
 struct Flattener {
   Shape shape;
@@ -20,8 +27,36 @@ struct Flattener {
   Vec2 At(const FT_Vector* v) const {
     return {static_cast<double>(v->x) * scale, static_cast<double>(v->y) * scale};
   }
+  // Steps for a curve whose control polygon strays `deviation` from a straight line.
   int Steps(double deviation) const {
     return std::clamp(static_cast<int>(std::ceil(std::sqrt(deviation / tolerance))), 1, 64);
+  }
+
+  // Appends the curve at(t), t from 0 to 1, that leaves the pen along `startTangent` and arrives
+  // along `endTangent`, in at least n even steps: more while a step turns by more than
+  // kSmoothTurn from the one before (half that at the ends, where the next curve takes over).
+  template <typename Curve>
+  void AddCurve(const Curve& at, Vec2 startTangent, Vec2 endTangent, int n) {
+    std::vector<Vec2> points;
+    for (;; ++n) {
+      points.clear();
+      for (int i = 1; i <= n; ++i) points.push_back(at(static_cast<double>(i) / n));
+      if (n >= 64 || Smooth(points, startTangent, endTangent)) break;
+    }
+    shape.contours.back().insert(shape.contours.back().end(), points.begin(), points.end());
+    pen = points.back();
+  }
+
+  bool Smooth(const std::vector<Vec2>& points, Vec2 startTangent, Vec2 endTangent) const {
+    Vec2 from = pen, heading = startTangent;
+    double limit = kSmoothTurn / 2;
+    for (Vec2 p : points) {
+      if (Turn(heading, p - from) > limit) return false;
+      heading = p - from;
+      from = p;
+      limit = kSmoothTurn;
+    }
+    return Turn(heading, endTangent) <= kSmoothTurn / 2;
   }
 };
 
@@ -42,26 +77,23 @@ int LineTo(const FT_Vector* to, void* user) {
 int ConicTo(const FT_Vector* control, const FT_Vector* to, void* user) {
   auto* f = static_cast<Flattener*>(user);
   const Vec2 p0 = f->pen, p1 = f->At(control), p2 = f->At(to);
-  const int n = f->Steps(Length(p0 - p1 * 2 + p2) * 0.25);
-  for (int i = 1; i <= n; ++i) {
-    const double t = static_cast<double>(i) / n, s = 1 - t;
-    f->shape.contours.back().push_back(p0 * (s * s) + p1 * (2 * s * t) + p2 * (t * t));
-  }
-  f->pen = p2;
+  const auto at = [&](double t) {
+    const double s = 1 - t;
+    return p0 * (s * s) + p1 * (2 * s * t) + p2 * (t * t);
+  };
+  f->AddCurve(at, p1 - p0, p2 - p1, f->Steps(Length(p0 - p1 * 2 + p2) * 0.25));
   return 0;
 }
 
 int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
   auto* f = static_cast<Flattener*>(user);
   const Vec2 p0 = f->pen, p1 = f->At(c1), p2 = f->At(c2), p3 = f->At(to);
+  const auto at = [&](double t) {
+    const double s = 1 - t;
+    return p0 * (s * s * s) + p1 * (3 * s * s * t) + p2 * (3 * s * t * t) + p3 * (t * t * t);
+  };
   const double dev = 0.75 * std::max(Length(p0 - p1 * 2 + p2), Length(p1 - p2 * 2 + p3));
-  const int n = f->Steps(dev);
-  for (int i = 1; i <= n; ++i) {
-    const double t = static_cast<double>(i) / n, s = 1 - t;
-    f->shape.contours.back().push_back(p0 * (s * s * s) + p1 * (3 * s * s * t) +
-                                       p2 * (3 * s * t * t) + p3 * (t * t * t));
-  }
-  f->pen = p3;
+  f->AddCurve(at, p1 - p0, p3 - p2, f->Steps(dev));
   return 0;
 }
 

@@ -20,7 +20,8 @@ class GlyphFont {
 
   // The outline of one character with the font's capital height scaled to `capHeight`,
   // pen at the origin on the baseline. Curves are flattened so no point of the polygon lies
-  // further than `tolerance` from the true curve. Empty for a character the font lacks.
+  // further than `tolerance` from the true curve, in steps that turn by at most kSmoothTurn.
+  // Empty for a character the font lacks.
   Shape Outline(char32_t code, double capHeight, double tolerance) const;
   // The pen advance of that character at the same scale.
   double Advance(char32_t code, double capHeight) const;

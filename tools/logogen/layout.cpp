@@ -15,8 +15,10 @@ namespace {
 // The saver shrinks letters, text and leaves by this factor about the origin.
 constexpr double kBake = 0.8;
 
-// Curve flattening, in shown units: below what a pixel shows at full screen.
-constexpr double kGlyphTolerance = 0.04;
+// How far, in shown units, the straight segments standing for a curve may stray from it
+// (glyph outlines, rings, hubs): half a pixel at 3840x2160, where the resting view's 414
+// units of height cover 2160 pixels. Coarser steps show as facets on the big letters there.
+constexpr double kChordError = 0.1;
 
 // Big letters.
 constexpr double kLetterCap = 50;
@@ -38,7 +40,7 @@ constexpr double kNumberCap = 22;
 constexpr double kNumberBack = -1.5, kNumberFront = 2.5, kNumberBevel = 0.7;
 
 bool Glyph(const GlyphFont& font, char32_t code, double cap, Shape& out, std::string& error) {
-  out = font.Outline(code, cap, kGlyphTolerance);
+  out = font.Outline(code, cap, kChordError);
   if (out.contours.empty()) {
     error = "the font has no outline for U+" + std::to_string(static_cast<unsigned>(code));
     return false;
@@ -133,6 +135,12 @@ bool AddNumbers(const GlyphFont& font, std::vector<GlyphSolid>& solids, std::str
   return true;
 }
 
+// A round ring as fine as the chord error asks, around (at its outer edge) and across.
+Mesh Torus(double radius, double tube) {
+  return TorusRing(radius, tube, ArcSegments(radius + tube, 2 * kPi, kChordError),
+                   ArcSegments(tube, 2 * kPi, kChordError));
+}
+
 // The solid's meshes; a big letter's raised frame goes first.
 void AddGlyphSolid(const GlyphSolid& g, std::vector<Mesh>& meshes) {
   if (!g.rim.empty()) meshes.push_back(Named(Rim(g.outline), g.rim, kMatAccent));
@@ -163,10 +171,11 @@ void AddHands(std::vector<Mesh>& meshes) {
   second.yBack = 19;
   second.yFront = 21;
   second.bevel = 0.45;
+  second.chordError = kChordError;
   Mesh s = Hand(second);
   // A cap over the centre that holds the hands.
   Shape cap;
-  cap.contours.push_back(Circle({0, 0}, 3.2, 32));
+  cap.contours.push_back(Circle({0, 0}, 3.2, ArcSegments(3.2, 2 * kPi, kChordError)));
   NormalizeShape(cap);
   ExtrudeBevelled(s, cap, 20.5, 23.5, 0.8);
   meshes.push_back(Named(std::move(s), "Second", kMatSecond));
@@ -180,6 +189,7 @@ void AddHands(std::vector<Mesh>& meshes) {
   minute.yBack = 14;
   minute.yFront = 17;
   minute.bevel = 0.8;
+  minute.chordError = kChordError;
   meshes.push_back(Named(Hand(minute), "Minute", kMatHand));
 
   HandStyle hour;
@@ -191,6 +201,7 @@ void AddHands(std::vector<Mesh>& meshes) {
   hour.yBack = 9;
   hour.yFront = 12;
   hour.bevel = 0.9;
+  hour.chordError = kChordError;
   meshes.push_back(Named(Hand(hour), "Hour", kMatHand));
 }
 
@@ -206,11 +217,11 @@ void AddLeaves(std::vector<Mesh>& meshes) {
     const Vec2 base{kSprayRadius * std::cos(a), kSprayRadius * std::sin(a)};
     const double along = a + side * (kPi / 2 + 0.45);
     Mesh m;
-    ExtrudeBevelled(m, LeafOutline(11, 4.2, along, base), -1, 1, 0.4);
+    ExtrudeBevelled(m, LeafOutline(11, 4.2, along, base, kChordError), -1, 1, 0.4);
     meshes.push_back(Named(std::move(m), names[i], kMatLeaf));
   }
   Shape berry;
-  berry.contours.push_back(Circle({0, -kSprayRadius}, 2.6, 24));
+  berry.contours.push_back(Circle({0, -kSprayRadius}, 2.6, ArcSegments(2.6, 2 * kPi, kChordError)));
   NormalizeShape(berry);
   Mesh node;
   ExtrudeBevelled(node, berry, -1.5, 1.5, 1.0);
@@ -229,11 +240,11 @@ bool BuildLogo(const LogoFonts& fonts, std::vector<Mesh>& meshes, std::string& e
   std::vector<GlyphSolid> glyphs;
   if (!LogoGlyphSolids(fonts, glyphs, error)) return false;
   meshes.clear();
-  meshes.push_back(Named(TorusRing(182, 6.5, 120, 16), "RingOuter", kMatRing));
-  Mesh middle = BandRing(168, 8, 5, 120);
-  AddStuds(middle, 168, 2.5, 2.6, 12);
+  meshes.push_back(Named(Torus(182, 6.5), "RingOuter", kMatRing));
+  Mesh middle = BandRing(168, 8, 5, ArcSegments(168 + 4, 2 * kPi, kChordError));
+  AddStuds(middle, 168, 2.5, 2.6, 12, kChordError);
   meshes.push_back(Named(std::move(middle), "RingMiddle", kMatAccent));
-  meshes.push_back(Named(TorusRing(154, 4.5, 120, 12), "RingInner", kMatRing));
+  meshes.push_back(Named(Torus(154, 4.5), "RingInner", kMatRing));
 
   // Letters and text first: they are stored enlarged.
   const size_t firstBaked = meshes.size();

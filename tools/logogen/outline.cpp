@@ -119,6 +119,16 @@ void BoundsOf(const Shape& shape, Vec2& min, Vec2& max) {
   }
 }
 
+int ArcSegments(double radius, double angle, double chordError) {
+  angle = std::abs(angle);
+  // The chord of a segment turning by t lies radius * (1 - cos(t / 2)) inside the arc.
+  const double byError =
+      chordError < radius ? angle / (2 * std::acos(1 - chordError / radius)) : 1.0;
+  // Less a hair, so an exact fit does not round up to one segment more.
+  const double needed = std::max(byError, angle / kSmoothTurn) - 1e-9;
+  return std::max(1, static_cast<int>(std::ceil(needed)));
+}
+
 Contour Circle(Vec2 centre, double radius, int segments) {
   Contour c;
   for (int i = 0; i < segments; ++i) {

@@ -39,6 +39,14 @@ void TranslateShape(Shape& shape, Vec2 offset);
 void ScaleShape(Shape& shape, double factor);
 void BoundsOf(const Shape& shape, Vec2& min, Vec2& max);
 
+// The largest turn between two segments of a flattened curve: below the crease angle of
+// IsSharpCorner, so the walls along a curve shade smooth however coarse its segments.
+inline constexpr double kSmoothTurn = 30 * kPi / 180;
+
+// The fewest segments for an arc of `angle` radians whose chords stay within `chordError` of
+// the arc and turn by at most kSmoothTurn each.
+int ArcSegments(double radius, double angle, double chordError);
+
 // A counter-clockwise circle of `segments` corners, starting on the +x side.
 Contour Circle(Vec2 centre, double radius, int segments);
 

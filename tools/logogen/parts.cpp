@@ -50,11 +50,14 @@ Mesh BandRing(double radius, double width, double thickness, int segments) {
   return m;
 }
 
-void AddStuds(Mesh& ring, double radius, double front, double studRadius, int count) {
+void AddStuds(Mesh& ring, double radius, double front, double studRadius, int count,
+              double chordError) {
+  const int segments = ArcSegments(studRadius, 2 * kPi, chordError);
   for (int i = 0; i < count; ++i) {
     const double a = 2 * kPi * i / count;
     Shape stud;
-    stud.contours.push_back(Circle({radius * std::sin(a), radius * std::cos(a)}, studRadius, 24));
+    stud.contours.push_back(
+        Circle({radius * std::sin(a), radius * std::cos(a)}, studRadius, segments));
     NormalizeShape(stud);
     // Sunk a little into the band so no seam shows; the deep bevel rounds the top.
     ExtrudeBevelled(ring, stud, front - 0.5, front + studRadius * 0.8, studRadius * 0.5);
@@ -68,19 +71,24 @@ Shape HandOutline(const HandStyle& s) {
   c.push_back({0, s.length});
   c.push_back({-s.tipHalf, s.length - s.pointLength});
   c.push_back({-s.baseHalf, yAttach});
-  const int hubSegments = 28;
+  const auto arc = [&](double radius, double a0, double a1) {
+    return ArcSegments(radius, a1 - a0, s.chordError);
+  };
   if (s.tailLength > 0) {
     const double yTail = std::sqrt(s.hubRadius * s.hubRadius - s.tailHalf * s.tailHalf);
     const double aTail = std::atan2(yTail, s.tailHalf);
     // Left of the hub down to the tail, the tail, the weight, and back up on the right.
-    AppendArc(c, {0, 0}, s.hubRadius, kPi - aBlade, kPi + aTail, hubSegments / 2);
+    AppendArc(c, {0, 0}, s.hubRadius, kPi - aBlade, kPi + aTail,
+              arc(s.hubRadius, kPi - aBlade, kPi + aTail));
     const Vec2 weight{0, -s.tailLength};
     const double yWeight = std::sqrt(s.weightRadius * s.weightRadius - s.tailHalf * s.tailHalf);
     const double aWeight = std::atan2(yWeight, s.tailHalf);
-    AppendArc(c, weight, s.weightRadius, kPi - aWeight, 2 * kPi + aWeight, 24);
-    AppendArc(c, {0, 0}, s.hubRadius, -aTail, aBlade, hubSegments / 2);
+    AppendArc(c, weight, s.weightRadius, kPi - aWeight, 2 * kPi + aWeight,
+              arc(s.weightRadius, kPi - aWeight, 2 * kPi + aWeight));
+    AppendArc(c, {0, 0}, s.hubRadius, -aTail, aBlade, arc(s.hubRadius, -aTail, aBlade));
   } else {
-    AppendArc(c, {0, 0}, s.hubRadius, kPi - aBlade, 2 * kPi + aBlade, hubSegments);
+    AppendArc(c, {0, 0}, s.hubRadius, kPi - aBlade, 2 * kPi + aBlade,
+              arc(s.hubRadius, kPi - aBlade, 2 * kPi + aBlade));
   }
   c.push_back({s.baseHalf, yAttach});
   c.push_back({s.tipHalf, s.length - s.pointLength});
@@ -96,15 +104,16 @@ Mesh Hand(const HandStyle& style) {
   return m;
 }
 
-Shape LeafOutline(double length, double width, double angle, Vec2 at) {
+Shape LeafOutline(double length, double width, double angle, Vec2 at, double chordError) {
   // Two arcs through both ends whose sagitta is half the width.
   const double half = length / 2, sag = width / 2;
   const double r = (half * half + sag * sag) / (2 * sag);
   const double a = std::asin(half / r);
+  const int segments = ArcSegments(r, 2 * a, chordError);
   Contour c;
-  AppendArc(c, {half, sag - r}, r, kPi / 2 + a, kPi / 2 - a, 16);
+  AppendArc(c, {half, sag - r}, r, kPi / 2 + a, kPi / 2 - a, segments);
   c.pop_back();
-  AppendArc(c, {half, r - sag}, r, -kPi / 2 + a, -kPi / 2 - a, 16);
+  AppendArc(c, {half, r - sag}, r, -kPi / 2 + a, -kPi / 2 - a, segments);
   c.pop_back();
   const double ca = std::cos(angle), sa = std::sin(angle);
   for (Vec2& p : c) p = Vec2{p.x * ca - p.y * sa, p.x * sa + p.y * ca} + at;

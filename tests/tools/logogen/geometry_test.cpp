@@ -82,6 +82,27 @@ TEST(Outline, MiterMovesBothEdgesOfACornerByTheOffset) {
   EXPECT_NEAR(m.y, -1, 1e-12);
 }
 
+TEST(Outline, ArcSegmentsAreTheFewestThatKeepTheChordErrorAndTurnSmoothly) {
+  struct Case {
+    double radius, angle, error;
+  };
+  // Rings, a stud, a hub's half-turn, and an arc so small that the turn alone decides.
+  for (const Case& c : {Case{188.5, 2 * kPi, 0.1}, Case{6.5, 2 * kPi, 0.1}, Case{2.6, 2 * kPi, 0.1},
+                        Case{8.5, kPi, 0.25}, Case{0.3, kPi / 2, 0.1}}) {
+    SCOPED_TRACE(::testing::Message() << "radius " << c.radius << ", angle " << c.angle);
+    const int n = ArcSegments(c.radius, c.angle, c.error);
+    const auto sag = [&](int segments) {
+      return c.radius * (1 - std::cos(c.angle / segments / 2));
+    };
+    EXPECT_LE(sag(n), c.error);
+    EXPECT_LE(c.angle / n, kSmoothTurn + 1e-12);
+    if (n > 1) {
+      EXPECT_TRUE(sag(n - 1) > c.error || c.angle / (n - 1) > kSmoothTurn) << "one fewer would do";
+    }
+  }
+  EXPECT_EQ(ArcSegments(100, -kPi, 0.1), ArcSegments(100, kPi, 0.1)) << "either direction";
+}
+
 // Area of the faces lying flat at depth y.
 double FlatArea(const Mesh& m, double y) {
   double area = 0;

@@ -54,6 +54,24 @@ TEST_F(Glyphs, CurvesAreFlattenedWithinTheTolerance) {
               0.5 * 2 * 3.15 * 10);  // at most tolerance x perimeter
 }
 
+TEST_F(Glyphs, CoarseFlatteningAddsNoCreases) {
+  // However coarse the steps, each turns less than a crease, so a curve's walls shade smooth:
+  // only the font's own corners are sharp.
+  const auto creases = [](const Shape& s) {
+    int sharp = 0;
+    for (const Contour& c : s.contours) {
+      const size_t n = c.size();
+      for (size_t i = 0; i < n; ++i)
+        sharp += IsSharpCorner(c[(i + n - 1) % n], c[i], c[(i + 1) % n]);
+    }
+    return sharp;
+  };
+  for (const char32_t code : {U'O', U'S', U'G', U'8', U'Q'}) {
+    SCOPED_TRACE(static_cast<unsigned>(code));
+    EXPECT_EQ(creases(font.Outline(code, 14, 1.0)), creases(font.Outline(code, 14, 0.01)));
+  }
+}
+
 TEST_F(Glyphs, MissingCharactersGiveAnEmptyShape) {
   EXPECT_TRUE(font.Outline(U'\u4E2D', 20, 0.05).contours.empty());
 }

@@ -310,10 +310,23 @@ TEST_F(LogoFile, NumbersAndTextAreLightAndMetalsShine) {
   }
 }
 
-TEST_F(LogoFile, StaysWithinTheTriangleBudget) {
-  long total = 0;
-  for (int i = 0; i < s_scene->nObjects; ++i) total += s_scene->pObjects[i]->nFaces;
-  EXPECT_LE(total, 60000);
+TEST_F(LogoFile, AFrameStaysWithinTheTriangleBudget) {
+  // What the saver draws: rings and hands twice (both sides), the leaves not at all. Curves
+  // flattened to what 3840x2160 shows need no more; the first model drew 38 776.
+  const auto counts = [](const std::vector<std::string>& names, int& total) {
+    for (const std::string& name : names) {
+      if (const T3dsObject* o = Find(name)) total += o->nFaces;
+    }
+  };
+  int frame = 0;
+  counts(logo_test::kRings, frame);
+  counts(logo_test::kHands, frame);
+  frame *= 2;
+  counts(logo_test::kLetters, frame);
+  counts(logo_test::TextPieces(), frame);
+  counts(logo_test::kNumbers, frame);
+  EXPECT_GT(frame, 15000) << "coarser than the screen shows";
+  EXPECT_LE(frame, 32000);
 }
 
 std::vector<char> ReadAll(const std::filesystem::path& path) {
