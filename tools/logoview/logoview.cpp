@@ -18,7 +18,7 @@ struct TOptions {
   const char* model = nullptr;
   const char* output = nullptr;
   int width = 1024, height = 768;
-  int supersample = 2;
+  int supersample = 1;  // as the saver draws: its device has no multisampling
   D3DXVECTOR3 eye{0, 500, 0};
   D3DVECTOR light{-450, 450, 450};
   D3DCOLOR background = 0x00666666;
@@ -102,10 +102,11 @@ int main(int argc, char** argv) {
         render->m_model.Draw();
         device->EndScene();
       }
-      const QImage frame = ReadBackBuffer(device, w, h);
-      if (!frame.isNull() &&
-          frame.scaled(o.width, o.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-              .save(o.output, "PNG")) {
+      QImage frame = ReadBackBuffer(device, w, h);
+      if (o.supersample > 1) {
+        frame = frame.scaled(o.width, o.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      }
+      if (!frame.isNull() && frame.save(o.output, "PNG")) {
         result = 0;
       } else {
         std::fprintf(stderr, "logoview: cannot save \"%s\"\n", o.output);
