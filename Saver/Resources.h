@@ -85,3 +85,8 @@ inline constexpr const char kUsage[] =
     "\n"
     "  --help                šis teksts\n"
     "  --version             programmas versija\n";
+
+// The frame-rate readout's line labels (-fps).
+inline constexpr const char kFpsLabel[] = "Kadri/s:";
+inline constexpr const char kLoadLabel[] = "Slodze:";
+inline constexpr const char kTrianglesLabel[] = "Trijstūri:";

@@ -44,6 +44,9 @@ int CBaseWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (!m_scene.InitScene()) return -1;
   SetBackgroundColor(SaverApp()->m_rgbBackground);
   m_scene.m_bPendulous = SaverApp()->m_bPendulous;
+  if (SaverApp()->m_bShowFps && !m_scene.ShowFrameRate()) {
+    Trace("Saver", "No frame-rate readout: the device refused its texture or buffer\n");
+  }
   SetTimer(kFrameTimer, FramePeriod(SaverApp()->m_nFrameDelay), nullptr);
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "Scene.h"
 
+#include <chrono>
 #include <string>
 
 #include "3d/Load3ds.h"
@@ -11,6 +12,7 @@
 #include "StartCamera.h"
 #include "platform/framework/msgbox.h"
 #include "platform/framework/sysinfo.h"
+#include "platform/framework/systime.h"
 
 namespace {
 
@@ -71,6 +73,7 @@ BOOL CScene::InitD3D(HWND hWnd, UINT nOffscreenWidth, UINT nOffscreenHeight) {
 }
 
 void CScene::Cleanup() {
+  m_fps.Release();
   m_model.Clear();
   if (m_bBackdropCaptured) {
     ReleaseBackdrop();
@@ -146,12 +149,27 @@ void CScene::SetupCamera() {
 }
 
 HRESULT CScene::Render() {
+  const auto start = std::chrono::steady_clock::now();
   m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, m_clrBackground, 1.0f, 0);
   if (SUCCEEDED(m_pDevice->BeginScene())) {
     AnimateFrame(*this);
     if (m_bDrawBackdrop) DrawBackdrop(*this);
     m_model.Draw();
+    // The effects blend while they play; the rest of the time nothing does.
+    if (m_fps.IsCreated()) m_fps.Draw(g_script.introActive || g_script.closingActive);
     m_pDevice->EndScene();
   }
-  return m_pDevice->Present(nullptr, nullptr, nullptr, nullptr);
+  const HRESULT hr = m_pDevice->Present(nullptr, nullptr, nullptr, nullptr);
+  if (m_fps.IsCreated()) {
+    const std::chrono::duration<double, std::milli> busy = std::chrono::steady_clock::now() - start;
+    m_fps.CountFrame(timeGetTime(), busy.count());
+  }
+  return hr;
+}
+
+BOOL CScene::ShowFrameRate() {
+  D3DVIEWPORT9 viewport{};
+  m_pDevice->GetViewport(&viewport);
+  const int triangles = m_model.m_pRoot ? m_model.m_pRoot->CountTriangles() : 0;
+  return m_fps.Create(m_pDevice, viewport.Height, m_bTexWidthPow2 || m_bTexHeightPow2, triangles);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "3d/3dObjs.h"
+#include "FpsReadout.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3dx9/d3dx9math.h"
 
@@ -23,6 +24,8 @@ class CScene {
   void SetupLight();
   void SetupCamera();
   HRESULT Render();
+  // Starts the frame-rate readout; FALSE when the device refuses it (the frames go on without).
+  BOOL ShowFrameRate();
 
   HWND m_hWnd = nullptr;
   int m_nScreenWidth = 0;
@@ -43,6 +46,8 @@ class CScene {
   BOOL m_bTexWidthPow2 = FALSE;
   BOOL m_bTexHeightPow2 = FALSE;
   BOOL m_bPendulous = FALSE;
+  // The frame-rate readout (-fps); drawn while created.
+  CFpsReadout m_fps;
 };
 
 // Light 0 of the scene: a white point light up left in front of the logo.

@@ -2,6 +2,9 @@
 // with a minute's ring spin, the swing and the closing effect, as the frame loop drives them.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "3d/Load3ds.h"
@@ -93,6 +96,29 @@ TEST_F(LogoFrame, ClockMovesTheNamedParts) {
   m_scene->Render();
   EXPECT_FALSE(g.ringSpinActive);
   EXPECT_FALSE(g.ringOuter->bMotion);
+}
+
+// With the frame-rate readout on, frames still allocate nothing, its renewals included.
+TEST_F(LogoFrame, FramesWithTheFrameRateReadoutAllocateNothing) {
+  if (!QGuiApplication::instance()) {  // the readout draws its glyphs with the application's fonts
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "saver_frame_tests";
+    static char* argv[] = {name, nullptr};
+    new QGuiApplication(argc, argv);
+  }
+  PinClock();
+  m_device.SetViewport(D3DVIEWPORT9{0, 0, 64, 48, 0, 1});
+  ASSERT_TRUE(m_scene->ShowFrameRate());
+  m_scene->Render();
+  qrx::test::BeginCountingAllocations();
+  for (int i = 0; i < 300; ++i) {  // three renewals
+    AdvanceFakeClock(10);
+    m_scene->Render();
+  }
+  EXPECT_EQ(qrx::test::EndCountingAllocations(), 0);
+  EXPECT_STREQ(m_scene->m_fps.Value(0), "100.0");
+  m_scene->m_fps.Release();
 }
 
 }  // namespace

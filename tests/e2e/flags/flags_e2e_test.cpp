@@ -98,7 +98,7 @@ class FlagsE2E : public ::testing::Test {
     ASSERT_NE(x_, nullptr) << why;
   }
 
-  // The program drawing into a fresh host window of 320 x 240, as XScreenSaver's preview has it.
+  // The program drawing into a fresh host window of 640 x 480.
   std::unique_ptr<ChildProcess> StartInHost(std::vector<std::string> flags, XWindow* host) {
     *host = x_->CreateHostWindow(60, 40, kHostW, kHostH, 0xFF0000);
     char hex[32];
@@ -131,8 +131,8 @@ class FlagsE2E : public ::testing::Test {
     x_->DestroyWindow(host);
   }
 
-  static constexpr int kHostW = 320;
-  static constexpr int kHostH = 240;
+  static constexpr int kHostW = 640;
+  static constexpr int kHostH = 480;
   static XvfbServer* server_;
   static std::string why_;
   std::unique_ptr<XClient> x_;
@@ -163,6 +163,34 @@ TEST_F(FlagsE2E, BackgroundFlagWinsOverTheStoredColourAndIsNotWritten) {
     End(std::move(p), host);
   }
   EXPECT_EQ(sandbox_.ReadConfigFile(kSettingsFile), stored);
+}
+
+// -fps: white text in the lower-left corner, where without it there is only the background.
+TEST_F(FlagsE2E, FpsReadoutShowsInTheLowerLeftCorner) {
+  // Left of and below the logo at this size; the readout's three lines fall inside.
+  constexpr int kCornerW = 100, kCornerH = 60;
+  for (const bool fps : {false, true}) {
+    SCOPED_TRACE(fps ? "-fps" : "without");
+    XWindow host = 0;
+    auto p =
+        StartInHost(fps ? std::vector<std::string>{"-fps"} : std::vector<std::string>{}, &host);
+    ASSERT_NE(p, nullptr);
+    Image corner;
+    auto grab = [&] {
+      corner = x_->Grab(host, 0, kHostH - kCornerH, kCornerW, kCornerH);
+      return corner.Count(0x666666) + corner.Count(0xFFFFFF) > size_t(kCornerW) * kCornerH / 2;
+    };
+    // Once the opening's picture has moved away, the corner is background (and text).
+    ASSERT_TRUE(WaitFor(grab, kOpeningTimeout, milliseconds(200))) << p->Stderr();
+    if (fps) {
+      EXPECT_TRUE(
+          WaitFor([&] { return grab() && corner.Count(0xFFFFFF) > 100; }, milliseconds(3000)));
+    } else {
+      EXPECT_FALSE(
+          WaitFor([&] { return grab() && corner.Count(0xFFFFFF) > 0; }, milliseconds(1500)));
+    }
+    End(std::move(p), host);
+  }
 }
 
 }  // namespace
