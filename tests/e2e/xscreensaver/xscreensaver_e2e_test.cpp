@@ -157,7 +157,7 @@ class XScreenSaverE2E : public ::testing::Test {
                                               "splash: False\n"
                                               "fade: False\n"
                                               "unfade: False\n"
-                                              "programs: "
+                                              "programs: \"QRX Logo\" "
                                            << program_.string() << " -root -background #204060\n";
     for (const fs::path& p : {home_, runtime_, home_ / ".xscreensaver"})
       ASSERT_EQ(chown(p.c_str(), uid_, asRoot_ ? kDaemonUser : getegid()), 0);
