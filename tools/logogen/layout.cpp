@@ -86,7 +86,8 @@ bool AddLetters(const GlyphFont& font, std::vector<GlyphSolid>& solids, std::str
   for (int i = 0; i < 3; ++i) {
     TranslateShape(shapes[i], {x, kLetterCentreZ});
     x += width[i] + kLetterGap + 2 * kRimWidth;
-    solids.push_back({fills[i], rims[i], kMatLetter, shapes[i], kFillBack, kFillFront, kFillBevel});
+    solids.push_back(
+        {fills[i], rims[i], kMatLetter, shapes[i], kFillBack, kFillFront, kFillBevel, true});
   }
   return true;
 }
@@ -105,7 +106,8 @@ bool AddText(const GlyphFont& font, std::vector<GlyphSolid>& solids, std::string
       TranslateShape(glyph, {pen, kRowZ[row] - kTextCap / 2});
       pen += font.Advance(word[col], kTextCap) + kTextTracking;
       const std::string name = "L_r" + std::to_string(row + 1) + "c" + std::to_string(col + 1);
-      solids.push_back({{name}, {}, kMatText, glyph, -kTextHalfDepth, kTextHalfDepth, kTextBevel});
+      solids.push_back(
+          {{name}, {}, kMatText, glyph, -kTextHalfDepth, kTextHalfDepth, kTextBevel, true});
     }
   }
   return true;
@@ -246,14 +248,11 @@ bool BuildLogo(const LogoFonts& fonts, std::vector<Mesh>& meshes, std::string& e
   meshes.push_back(Named(std::move(middle), "RingMiddle", kMatAccent));
   meshes.push_back(Named(Torus(154, 4.5), "RingInner", kMatRing));
 
-  // Letters and text first: they are stored enlarged.
-  const size_t firstBaked = meshes.size();
   for (const GlyphSolid& g : glyphs) {
-    if (g.material != kMatNumber) AddGlyphSolid(g, meshes);
-  }
-  for (size_t i = firstBaked; i < meshes.size(); ++i) meshes[i].Scale(1 / kBake);
-  for (const GlyphSolid& g : glyphs) {
-    if (g.material == kMatNumber) AddGlyphSolid(g, meshes);
+    const size_t first = meshes.size();
+    AddGlyphSolid(g, meshes);
+    if (!g.shrunk) continue;
+    for (size_t i = first; i < meshes.size(); ++i) meshes[i].Scale(1 / kBake);
   }
   AddHands(meshes);
 

@@ -26,6 +26,8 @@ struct GlyphSolid {
   const char* material = nullptr;
   Shape outline;
   double back = 0, front = 0, bevel = 0;
+  bool shrunk =
+      false;  // letters and text: the saver shrinks them by 0.8, so they are stored larger
 };
 
 // The big letters' fills, the text pieces and the hour numbers, in file order. Returns false

@@ -1,5 +1,5 @@
 // The logo's materials, tuned for one white point light at the upper left front and a
-// global ambient of 85/255 over a mid-grey background. Depends on material.h.
+// global ambient of 85/255, over dark, mid-grey and light backgrounds. Depends on material.h.
 #pragma once
 
 #include <vector>
@@ -12,9 +12,9 @@ namespace logogen {
 inline constexpr const char* kMatRing = "Chrome";
 inline constexpr const char* kMatAccent = "Gold";
 inline constexpr const char* kMatLetter = "Crimson";
-inline constexpr const char* kMatNumber = "Ivory";
-inline constexpr const char* kMatText = "Silver";
-inline constexpr const char* kMatHand = "BlueSteel";
+inline constexpr const char* kMatNumber = "Brass";
+inline constexpr const char* kMatText = "SteelBlue";
+inline constexpr const char* kMatHand = "Steel";
 inline constexpr const char* kMatSecond = "SignalRed";
 inline constexpr const char* kMatLeaf = "Laurel";
 

@@ -286,27 +286,130 @@ TEST_F(LogoFile, HourNumbersStandAtTheirPlacesInsideTheRings) {
   }
 }
 
-TEST_F(LogoFile, NumbersAndTextAreLightAndMetalsShine) {
-  // Front faces see the light at N.L = 1/sqrt(3) and the global ambient of 85/255.
-  auto lit = [](const T3dsMaterial& m) {
-    const float r = m.ambient.r * 0.333f + m.diffuse.r * 0.577f;
-    const float g = m.ambient.g * 0.333f + m.diffuse.g * 0.577f;
-    const float b = m.ambient.b * 0.333f + m.diffuse.b * 0.577f;
-    return 0.3f * r + 0.59f * g + 0.11f * b;
+// The saver's lighting of a flat front at the centre of a part, with the whole logo swung by
+// `swingDegrees` about the vertical axis: one white point light at (-450, 450, 450), a global
+// ambient of 85/255, the camera at (0, 500, 0). Channels 0-255, not yet clamped.
+struct Lit {
+  float rgb[3];
+  float specular;  // what the highlight adds to the brightest channel
+};
+
+Lit LightFront(const T3dsMaterial& m, const D3DXVECTOR3& centre, float swingDegrees) {
+  const auto unit = [](float x, float y, float z) {
+    const float len = std::sqrt(x * x + y * y + z * z);
+    return D3DXVECTOR3(x / len, y / len, z / len);
   };
-  const float background = 0x66;
-  for (const char* name : {"12", "6", "L_r1c1", "L_r3c9"}) {
+  const auto dot = [](const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+  };
+  // The swing turns the part and its normal (0, 1, 0) about +Z.
+  const float a = swingDegrees * 3.1415927f / 180, c = std::cos(a), s = std::sin(a);
+  const D3DXVECTOR3 p(centre.x * c - centre.y * s, centre.x * s + centre.y * c, centre.z);
+  const D3DXVECTOR3 n(-s, c, 0);
+  const D3DXVECTOR3 l = unit(-450 - p.x, 450 - p.y, 450 - p.z);
+  const D3DXVECTOR3 v = unit(-p.x, 500 - p.y, -p.z);
+  const D3DXVECTOR3 h = unit(l.x + v.x, l.y + v.y, l.z + v.z);
+  const float nl = std::max(0.0f, dot(n, l));
+  const float glint = nl > 0 ? std::pow(std::max(0.0f, dot(n, h)), m.fShinStrength * 100) : 0;
+  const BYTE am[3] = {m.ambient.r, m.ambient.g, m.ambient.b};
+  const BYTE di[3] = {m.diffuse.r, m.diffuse.g, m.diffuse.b};
+  const BYTE sp[3] = {m.specular.r, m.specular.g, m.specular.b};
+  Lit out{};
+  for (int k = 0; k < 3; ++k) {
+    out.rgb[k] = am[k] * (85.0f / 255) + di[k] * nl + sp[k] * glint;
+    out.specular = std::max(out.specular, sp[k] * glint);
+  }
+  return out;
+}
+
+std::vector<std::string> DrawnParts() {
+  std::vector<std::string> all = AllNames();
+  all.erase(std::remove_if(all.begin(), all.end(),
+                           [](const std::string& n) { return n.rfind("Leaf", 0) == 0; }),
+            all.end());
+  return all;
+}
+
+std::vector<std::string> DialGlyphs() {
+  std::vector<std::string> names = logo_test::kNumbers;
+  const auto text = logo_test::TextPieces();
+  names.insert(names.end(), text.begin(), text.end());
+  return names;
+}
+
+TEST_F(LogoFile, NoLitFaceTurnsWhiteButAHighlight) {
+  // A face turned straight at the light (N.L = 1) gets ambient / 3 + diffuse: below white in
+  // every channel, with room to spare, so faces keep their shading and only highlights clip.
+  for (const std::string& name : DrawnParts()) {
     SCOPED_TRACE(name);
     const T3dsMaterial* m = FindMaterial(Find(name)->szMaterial);
     ASSERT_NE(m, nullptr);
-    EXPECT_GT(lit(*m), background + 60) << "reads against the default grey";
+    EXPECT_LE(m->ambient.r * 85 / 255 + m->diffuse.r, 245);
+    EXPECT_LE(m->ambient.g * 85 / 255 + m->diffuse.g, 245);
+    EXPECT_LE(m->ambient.b * 85 / 255 + m->diffuse.b, 245);
   }
+}
+
+TEST_F(LogoFile, FlatFrontsKeepTheirColourThroughTheSwing) {
+  // The swing turns every front towards the light and away from it, up to 22.5 degrees.
+  std::vector<std::string> names = logo_test::kLetters;
+  const auto dial = DialGlyphs();
+  names.insert(names.end(), dial.begin(), dial.end());
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const T3dsMaterial* m = FindMaterial(Find(name)->szMaterial);
+    ASSERT_NE(m, nullptr);
+    const Box b = BoundsOf(name);
+    const D3DXVECTOR3 centre(b.Centre(0), b.max[1], b.Centre(2));
+    // The fills, not the gold frames around them (their Q, R or X ends in "o").
+    const bool letterFill = name.rfind("Letter_", 0) == 0 && name.back() != 'o';
+    for (float swing = -22.5f; swing <= 22.5f; swing += 2.5f) {
+      SCOPED_TRACE(::testing::Message() << "swing " << swing);
+      const Lit lit = LightFront(*m, centre, swing);
+      // A letter's highlight stays on its bevels: a flat front keeps its red (no salmon).
+      if (letterFill) {
+        EXPECT_LT(lit.specular, 12.0f);
+      }
+      for (const float c : lit.rgb) EXPECT_LT(c, 250.0f) << "the front washes out";
+    }
+  }
+}
+
+TEST_F(LogoFile, NumbersAndTextStandOutFromDarkGreyAndLightBackgroundsThroughTheSwing) {
+  // Distance in RGB between a front and black, the default grey and near-white: at least about
+  // a seventh of the range, by brightness or by hue.
+  const float backgrounds[3][3] = {{0, 0, 0}, {0x66, 0x66, 0x66}, {0xF0, 0xF0, 0xF0}};
+  for (const std::string& name : DialGlyphs()) {
+    SCOPED_TRACE(name);
+    const T3dsMaterial* m = FindMaterial(Find(name)->szMaterial);
+    ASSERT_NE(m, nullptr);
+    const Box b = BoundsOf(name);
+    const D3DXVECTOR3 centre(b.Centre(0), b.max[1], b.Centre(2));
+    for (const float swing : {-22.5f, 0.0f, 22.5f}) {
+      const Lit lit = LightFront(*m, centre, swing);
+      for (const auto& bg : backgrounds) {
+        const float dr = lit.rgb[0] - bg[0], dg = lit.rgb[1] - bg[1], db = lit.rgb[2] - bg[2];
+        EXPECT_GT(std::sqrt(dr * dr + dg * dg + db * db), 36.0f)
+            << "swing " << swing << ", background " << bg[0];
+      }
+    }
+  }
+}
+
+TEST_F(LogoFile, RingsAndHandsAreMetal) {
   for (const char* name : {"RingOuter", "RingInner", "Hour", "Minute"}) {
     SCOPED_TRACE(name);
     const T3dsMaterial* m = FindMaterial(Find(name)->szMaterial);
     ASSERT_NE(m, nullptr);
     EXPECT_GE(std::min({m->specular.r, m->specular.g, m->specular.b}), 200) << "white highlight";
     EXPECT_GE(m->fShinStrength, 0.4f);
+    EXPECT_LE(m->fShinStrength, 0.7f);
+    // Grey with a cool tint, light enough to show its shading: steel, not paint.
+    const int lo = std::min({m->diffuse.r, m->diffuse.g, m->diffuse.b});
+    const int hi = std::max({m->diffuse.r, m->diffuse.g, m->diffuse.b});
+    EXPECT_GE(lo, 110);
+    EXPECT_LE(hi - lo, 48);
+    EXPECT_GE(m->diffuse.b, m->diffuse.r);
   }
 }
 
