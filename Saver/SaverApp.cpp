@@ -8,6 +8,7 @@
 #include "Options.h"
 #include "Render/BaseWnd.h"
 #include "SaverWnd.h"
+#include "platform/d3d9/gl/gl_front_buffer.h"
 #include "platform/framework/sysinfo.h"
 #include "platform/framework/trace.h"
 #include "platform/framework/wnd.h"
@@ -59,6 +60,8 @@ BOOL CSaverApp::StartPreview(long hostId) {
   HWND hHost = HWndFromNativeId(static_cast<unsigned long>(hostId));
   if (!hHost) return FALSE;
   CWnd* pHost = CWnd::FromHandle(hHost);
+  // A host that blanked the screen before starting us left the desktop's picture on its window.
+  qrx::gl::UseHostScreenshot(static_cast<unsigned long>(hostId));
   RECT rc{};
   pHost->GetClientRect(&rc);
   auto* pWnd = new CBaseWnd(TRUE);

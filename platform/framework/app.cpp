@@ -88,6 +88,11 @@ bool HaveDisplay(std::string* why) {
   return ok;
 }
 
+void PreferX11Platform() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (!platform || !*platform) setenv("QT_QPA_PLATFORM", "xcb", 1);
+}
+
 int AfxWinMain(int argc, char** argv) {
   CWinApp* app = AfxGetApp();
   if (!app) {
@@ -100,6 +105,7 @@ int AfxWinMain(int argc, char** argv) {
 
   std::unique_ptr<QApplication> qapp;
   if (!QCoreApplication::instance()) {
+    PreferX11Platform();
     std::string why;
     if (!HaveDisplay(&why)) {
       std::fprintf(stderr, "%s: %s\n", app->m_pszAppName, why.c_str());

@@ -66,3 +66,8 @@ void PostQuitMessage(int nExitCode);
 // Whether a GUI can start: an X server accepts a connection, or QT_QPA_PLATFORM names a platform
 // other than xcb (which is trusted). Otherwise false, with the reason in *why.
 bool HaveDisplay(std::string* why);
+
+// Sets QT_QPA_PLATFORM to xcb unless it names a platform already: the windows, host windows and
+// screen grabs are X's, so in a Wayland session the program runs through XWayland as on X.
+// AfxWinMain calls it before anything looks at the display.
+void PreferX11Platform();

@@ -7,9 +7,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/x11/monitors.h"
+
 int GetSystemMetrics(int nIndex) {
   if (nIndex != SM_CXSCREEN && nIndex != SM_CYSCREEN) return 0;
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return 0;
+  // X knows the device pixels exactly; the toolkit's logical size times a fractional scale can be
+  // a pixel off.
+  if (qrx::x11::ScreenRect primary; qrx::x11::PrimaryMonitor(&primary))
+    return nIndex == SM_CXSCREEN ? primary.width : primary.height;
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen) return 0;
   const QRect geometry = screen->geometry();

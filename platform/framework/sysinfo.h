@@ -7,8 +7,9 @@
 constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;
 
-// SM_CXSCREEN / SM_CYSCREEN: the primary screen's width / height in device pixels; 0 when there
-// is no screen (or no GUI application) and for any other index.
+// SM_CXSCREEN / SM_CYSCREEN: the primary monitor's width / height in device pixels, as X reports
+// it where Qt runs on X11; 0 when there is no screen (or no GUI application) and for any other
+// index.
 int GetSystemMetrics(int nIndex);
 
 // The running program's real path (symbolic links resolved), as Windows gives it: the length

@@ -77,6 +77,8 @@ void ReadEnvironmentOnce() {
       clock.dwStartTicks = static_cast<DWORD>(v);
     }
   }
+  const char* frozen = std::getenv("QRXLOGO_FAKE_CLOCK_FROZEN");
+  clock.bFrozen = frozen && *frozen && std::strcmp(frozen, "0") != 0;
   if (!ParseLocalTime(text, &clock.stStart) || !ApplyFake(clock))
     std::fprintf(stderr, "QRXLOGO_FAKE_TIME=\"%s\" is not YYYY-MM-DDTHH:MM:SS[.mmm]; ignored\n",
                  text);

@@ -31,6 +31,7 @@ time_t Time(time_t* pTime);
 // The real program takes it from the environment at its first clock call:
 //   QRXLOGO_FAKE_TIME="2026-12-15T15:30:00.000"   local start time (milliseconds optional)
 //   QRXLOGO_FAKE_TICKS="4294967000"                 timeGetTime at that time (default 0)
+//   QRXLOGO_FAKE_CLOCK_FROZEN=1                     the clocks stay there (a picture held still)
 // A malformed value is reported on stderr and the real clocks are used.
 struct FakeClock {
   SYSTEMTIME stStart;  // wDayOfWeek is ignored (computed)

@@ -7,13 +7,38 @@
 
 #include <cstring>
 
+#include "platform/x11/display.h"
+#include "platform/x11/grab.h"
+#include "platform/x11/host_screenshot.h"
+
 namespace qrx::gl {
 
 namespace {
+
 FrontBufferSource& Source() {
   static FrontBufferSource source;
   return source;
 }
+
+// Where Qt does not run on X11 the toolkit grabs the screen, at its exact size only.
+bool GrabThroughToolkit(BYTE* bits, int pitch, int width, int height) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return false;
+  QImage image = screen->grabWindow(0).toImage();
+  if (image.width() != width || image.height() != height) return false;
+  if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
+    image.convertTo(QImage::Format_ARGB32);
+  // (A)RGB32 is 0xAARRGGBB per pixel, that is B, G, R, A in memory on little-endian machines,
+  // as D3DFMT_A8R8G8B8.
+  for (int y = 0; y < height; ++y) {
+    const uchar* src = image.constScanLine(y);
+    BYTE* dst = bits + static_cast<std::ptrdiff_t>(y) * pitch;
+    std::memcpy(dst, src, static_cast<size_t>(width) * 4);
+    for (int x = 0; x < width; ++x) dst[x * 4 + 3] = 0xFF;
+  }
+  return true;
+}
+
 }  // namespace
 
 void SetFrontBufferSource(FrontBufferSource source) { Source() = std::move(source); }
@@ -28,21 +53,16 @@ bool GrabPrimaryScreen(BYTE* bits, int pitch, int width, int height) {
   if (qGuiApp == nullptr || bits == nullptr || width <= 0 || height <= 0 || pitch < width * 4) {
     return false;
   }
-  QScreen* screen = QGuiApplication::primaryScreen();
-  if (screen == nullptr) return false;
-  const QPixmap grab = screen->grabWindow(0);
-  if (grab.isNull()) return false;
-  // ARGB32 is 0xAARRGGBB per pixel, that is B, G, R, A in memory on little-endian machines,
-  // as D3DFMT_A8R8G8B8.
-  QImage image = grab.toImage().convertToFormat(QImage::Format_ARGB32);
-  if (image.width() != width || image.height() != height) return false;
-  for (int y = 0; y < height; ++y) {
-    const uchar* src = image.constScanLine(y);
-    BYTE* dst = bits + static_cast<std::ptrdiff_t>(y) * pitch;
-    std::memcpy(dst, src, static_cast<size_t>(width) * 4);
-    for (int x = 0; x < width; ++x) dst[x * 4 + 3] = 0xFF;
-  }
-  return true;
+  if (x11::Connection() != nullptr) return x11::GrabPrimaryMonitor(bits, pitch, width, height);
+  return GrabThroughToolkit(bits, pitch, width, height);
+}
+
+void UseHostScreenshot(unsigned long hostWindowId) {
+  SetFrontBufferSource([hostWindowId](BYTE* bits, int pitch, int width, int height) {
+    return x11::ReadHostScreenshot(static_cast<std::uint32_t>(hostWindowId), bits, pitch, width,
+                                   height) ||
+           GrabPrimaryScreen(bits, pitch, width, height);
+  });
 }
 
 }  // namespace qrx::gl

@@ -7,6 +7,7 @@
 #include <X11/extensions/Xfixes.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace e2e {
 
@@ -255,6 +256,51 @@ XWindow XClient::FocusedWindow() {
   int revert = 0;
   XGetInputFocus(m->dpy, &focus, &revert);
   return focus;
+}
+
+XPixmap XClient::CreatePixmap(const Image& picture) {
+  const int screen = DefaultScreen(m->dpy);
+  const Pixmap pixmap =
+      XCreatePixmap(m->dpy, Root(), static_cast<unsigned>(picture.width),
+                    static_cast<unsigned>(picture.height), DefaultDepth(m->dpy, screen));
+  XImage* xi = XCreateImage(m->dpy, DefaultVisual(m->dpy, screen), DefaultDepth(m->dpy, screen),
+                            ZPixmap, 0, nullptr, static_cast<unsigned>(picture.width),
+                            static_cast<unsigned>(picture.height), 32, 0);
+  xi->data = static_cast<char*>(std::malloc(static_cast<size_t>(xi->bytes_per_line) * xi->height));
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x) XPutPixel(xi, x, y, picture.At(x, y));
+  GC gc = XCreateGC(m->dpy, pixmap, 0, nullptr);
+  XPutImage(m->dpy, pixmap, gc, xi, 0, 0, 0, 0, static_cast<unsigned>(picture.width),
+            static_cast<unsigned>(picture.height));
+  XFreeGC(m->dpy, gc);
+  XDestroyImage(xi);  // frees the data too
+  Sync();
+  return pixmap;
+}
+
+void XClient::FreePixmap(XPixmap pixmap) {
+  XFreePixmap(m->dpy, pixmap);
+  Sync();
+}
+
+void XClient::PaintRoot(const Image& picture) {
+  const Pixmap pixmap = CreatePixmap(picture);
+  XSetWindowBackgroundPixmap(m->dpy, Root(), pixmap);
+  XClearWindow(m->dpy, Root());
+  XFreePixmap(m->dpy, pixmap);  // the root keeps what it needs
+  Sync();
+}
+
+void XClient::SetPixmapProperty(XWindow window, const char* name, XPixmap pixmap) {
+  const Atom atom = XInternAtom(m->dpy, name, False);
+  if (pixmap == 0) {
+    XDeleteProperty(m->dpy, window, atom);
+  } else {
+    const long value = static_cast<long>(pixmap);
+    XChangeProperty(m->dpy, window, atom, XA_PIXMAP, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&value), 1);
+  }
+  Sync();
 }
 
 bool XClient::SendSysCommand(XWindow window, uint32_t command) {

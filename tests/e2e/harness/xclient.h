@@ -13,6 +13,7 @@
 namespace e2e {
 
 using XWindow = unsigned long;  // an X window id
+using XPixmap = unsigned long;  // an X pixmap id
 
 struct WindowInfo {
   XWindow id = 0;
@@ -81,6 +82,15 @@ class XClient {
   XWindow FocusedWindow();
   // Sends WM_SYSCOMMAND with command to a window of the program (format-32 client message).
   bool SendSysCommand(XWindow window, uint32_t command);
+
+  // A pixmap of the root's depth holding the picture; it lasts while this client is connected.
+  XPixmap CreatePixmap(const Image& picture);
+  void FreePixmap(XPixmap pixmap);
+  // Makes the picture the root's background (from the root's top-left corner) and shows it.
+  void PaintRoot(const Image& picture);
+  // Names a pixmap in a window's property (type PIXMAP, format 32), as a screen-saver host names
+  // the screenshot it took; pixmap 0 deletes the property.
+  void SetPixmapProperty(XWindow window, const char* name, XPixmap pixmap);
 
  private:
   XClient() = default;

@@ -9,9 +9,11 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "process.h"
 #include "wait.h"
 
 namespace e2e {
@@ -30,7 +32,8 @@ std::string FindOnPath(const char* name) {
   return {};
 }
 
-std::unique_ptr<XvfbServer> XvfbServer::Start(int width, int height, std::string* why) {
+std::unique_ptr<XvfbServer> XvfbServer::Start(int width, int height, std::string* why,
+                                              const std::vector<std::string>& extraArgs) {
   const std::string xvfb = FindOnPath("Xvfb");
   if (xvfb.empty()) {
     if (why) *why = "Xvfb is not installed (apt-get install xvfb)";
@@ -43,6 +46,11 @@ std::unique_ptr<XvfbServer> XvfbServer::Start(int width, int height, std::string
   }
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
   const std::string fd = std::to_string(fds[1]);
+  // Built before the fork: the child only execs.
+  std::vector<const char*> argv = {"Xvfb",         "-displayfd", fd.c_str(),  "-screen", "0",
+                                   screen.c_str(), "-noreset",   "-nolisten", "tcp"};
+  for (const std::string& arg : extraArgs) argv.push_back(arg.c_str());
+  argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
@@ -52,8 +60,7 @@ std::unique_ptr<XvfbServer> XvfbServer::Start(int width, int height, std::string
       dup2(null, STDOUT_FILENO);
       dup2(null, STDERR_FILENO);
     }
-    execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-          "-noreset", "-nolisten", "tcp", static_cast<char*>(nullptr));
+    execv(xvfb.c_str(), const_cast<char* const*>(argv.data()));
     _exit(127);
   }
   close(fds[1]);
@@ -92,6 +99,49 @@ std::unique_ptr<XvfbServer> XvfbServer::Start(int width, int height, std::string
   server->m_width = width;
   server->m_height = height;
   return server;
+}
+
+namespace {
+
+bool RunXrandr(const std::string& display, std::vector<std::string> args, std::string* why) {
+  ProcessOptions o;
+  o.path = FindOnPath("xrandr");
+  if (o.path.empty()) {
+    if (why) *why = "xrandr is not installed (apt-get install x11-xserver-utils)";
+    return false;
+  }
+  o.args = std::move(args);
+  o.env["DISPLAY"] = display;
+  const RunResult r = RunProgram(o, std::chrono::milliseconds(10000));
+  if (r.exitCode != 0 && why) *why = "xrandr failed: " + r.err;
+  return r.exitCode == 0;
+}
+
+// "W/MMxH/MM+X+Y" from "WxH+X+Y", at 96 dots per inch.
+std::string XrandrGeometry(const std::string& geometry) {
+  int w = 0, h = 0, x = 0, y = 0;
+  if (std::sscanf(geometry.c_str(), "%dx%d+%d+%d", &w, &h, &x, &y) != 4) return geometry;
+  const auto mm = [](int px) { return std::to_string(px * 254 / 960); };
+  return std::to_string(w) + "/" + mm(w) + "x" + std::to_string(h) + "/" + mm(h) + "+" +
+         std::to_string(x) + "+" + std::to_string(y);
+}
+
+}  // namespace
+
+bool XvfbServer::SetMonitors(const std::vector<std::string>& monitors, std::string* why) {
+  for (const std::string& name : m_monitors)
+    if (!RunXrandr(m_display, {"--delmonitor", name}, why)) return false;
+  m_monitors.clear();
+  for (const std::string& monitor : monitors) {
+    const size_t space = monitor.find(' ');
+    const std::string name = monitor.substr(0, space);
+    if (space == std::string::npos ||
+        !RunXrandr(m_display,
+                   {"--setmonitor", name, XrandrGeometry(monitor.substr(space + 1)), "none"}, why))
+      return false;
+    m_monitors.push_back(name[0] == '*' ? name.substr(1) : name);
+  }
+  return true;
 }
 
 XvfbServer::~XvfbServer() {

@@ -6,14 +6,17 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace e2e {
 
 class XvfbServer {
  public:
-  // Null (with the reason in *why) when Xvfb is not installed or does not come up.
+  // Null (with the reason in *why) when Xvfb is not installed or does not come up. extraArgs go
+  // to Xvfb as they are (e.g. "-extension", "MIT-SHM" to run without shared memory).
   static std::unique_ptr<XvfbServer> Start(int width = 1920, int height = 1080,
-                                           std::string* why = nullptr);
+                                           std::string* why = nullptr,
+                                           const std::vector<std::string>& extraArgs = {});
   ~XvfbServer();
   XvfbServer(const XvfbServer&) = delete;
   XvfbServer& operator=(const XvfbServer&) = delete;
@@ -22,6 +25,10 @@ class XvfbServer {
   const std::string& DisplayName() const { return m_display; }
   int Width() const { return m_width; }
   int Height() const { return m_height; }
+  // Splits the screen into monitors as "xrandr --setmonitor" does, each "NAME WIDTHxHEIGHT+X+Y"
+  // (a leading * on NAME marks the primary), replacing those set before; an empty list removes
+  // them. False (with the reason) when xrandr is missing or refuses.
+  bool SetMonitors(const std::vector<std::string>& monitors, std::string* why = nullptr);
 
  private:
   XvfbServer() = default;
@@ -29,6 +36,7 @@ class XvfbServer {
   std::string m_display;
   int m_width = 0;
   int m_height = 0;
+  std::vector<std::string> m_monitors;  // names set through SetMonitors
 };
 
 // The path of an executable found on PATH; empty when there is none.

@@ -152,4 +152,26 @@ TEST(HaveDisplay, FollowsTheEnvironment) {
     setenv("QT_QPA_PLATFORM", savedQpa.c_str(), 1);
 }
 
+// A Wayland session still gets X (through XWayland) unless the user named a platform.
+TEST(PreferX11Platform, SetsXcbOnlyWhereNoPlatformIsNamed) {
+  const char* saved = std::getenv("QT_QPA_PLATFORM");
+  const std::string savedQpa = saved ? saved : "";
+  const struct {
+    const char* before;  // null: unset
+    const char* after;
+  } cases[] = {{nullptr, "xcb"}, {"", "xcb"}, {"wayland", "wayland"}, {"offscreen", "offscreen"}};
+  for (const auto& c : cases) {
+    if (c.before)
+      setenv("QT_QPA_PLATFORM", c.before, 1);
+    else
+      unsetenv("QT_QPA_PLATFORM");
+    PreferX11Platform();
+    EXPECT_STREQ(std::getenv("QT_QPA_PLATFORM"), c.after) << (c.before ? c.before : "(unset)");
+  }
+  if (saved)
+    setenv("QT_QPA_PLATFORM", savedQpa.c_str(), 1);
+  else
+    unsetenv("QT_QPA_PLATFORM");
+}
+
 }  // namespace

@@ -161,6 +161,19 @@ TEST(FakeClockEnvironment, PinsTheClocksOfAFreshProcess) {
   EXPECT_GE(ticks, 4294967000u);  // a few ms at most have passed; no wrap yet
 }
 
+// A frozen clock holds a moving picture still, e.g. the opening's first frame for a screenshot.
+TEST(FakeClockEnvironment, FrozenClocksStayAtTheirStart) {
+  const e2e::RunResult r = RunClocks({{"QRXLOGO_FAKE_TIME", "2026-12-15T15:30:00.250"},
+                                      {"QRXLOGO_FAKE_TICKS", "1000"},
+                                      {"QRXLOGO_FAKE_CLOCK_FROZEN", "1"}});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  unsigned ticks = 0;
+  char local[32] = {};
+  ASSERT_EQ(std::sscanf(r.out.c_str(), "ticks=%u local=%31s", &ticks, local), 2) << r.out;
+  EXPECT_EQ(ticks, 1000u);
+  EXPECT_EQ(std::string(local).substr(0, 23), "2026-12-15T15:30:00.250");
+}
+
 TEST(FakeClockEnvironment, MalformedValueIsReportedAndTheRealClocksRun) {
   const e2e::RunResult r = RunClocks({{"QRXLOGO_FAKE_TIME", "yesterday"}});
   ASSERT_EQ(r.exitCode, 0);
