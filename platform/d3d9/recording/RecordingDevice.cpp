@@ -39,7 +39,10 @@ struct CRecordingDevice::TResource {
   virtual ~TResource() = default;
 
   ULONG DoAddRef() { return m_bDead ? 0 : ++m_nRefs; }
-  ULONG DoRelease() {
+  // self: the interface the caller released, as the log names it.
+  ULONG DoRelease(const void* self) {
+    TRecord& r = m_device->Record(RecordedCall::Release);
+    r.object = self;
     if (m_bDead) {
       ++m_device->m_nOverReleases;
       return 0;
@@ -49,6 +52,7 @@ struct CRecordingDevice::TResource {
       m_nLocks = 0;
       m_bytes.Free();
     }
+    r.args[0] = m_nRefs;
     return m_nRefs;
   }
   HRESULT DoLock(void** ppData) {
@@ -81,7 +85,7 @@ struct CRecVertexBuffer final : IDirect3DVertexBuffer9, TResource {
   CRecVertexBuffer(CRecordingDevice* device, UINT length)
       : TResource(device, kVertexBuffer, length, 0) {}
   ULONG AddRef() override { return DoAddRef(); }
-  ULONG Release() override { return DoRelease(); }
+  ULONG Release() override { return DoRelease(static_cast<IDirect3DVertexBuffer9*>(this)); }
   HRESULT Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD /*Flags*/) override {
     if (OffsetToLock > m_bytes.size() || SizeToLock > m_bytes.size() - OffsetToLock) {
       if (ppbData) *ppbData = nullptr;
@@ -98,7 +102,7 @@ struct CRecSurface final : IDirect3DSurface9, TResource {
   CRecSurface(CRecordingDevice* device, UINT width, UINT height)
       : TResource(device, kSurface, size_t{width} * height * 4, width * 4) {}
   ULONG AddRef() override { return DoAddRef(); }
-  ULONG Release() override { return DoRelease(); }
+  ULONG Release() override { return DoRelease(static_cast<IDirect3DSurface9*>(this)); }
   HRESULT LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* /*pRect*/, DWORD /*Flags*/) override {
     if (!pLockedRect) return D3DERR_INVALIDCALL;
     HRESULT hr = DoLock(&pLockedRect->pBits);
@@ -112,7 +116,7 @@ struct CRecTexture final : IDirect3DTexture9, TResource {
   CRecTexture(CRecordingDevice* device, UINT width, UINT height)
       : TResource(device, kTexture, size_t{width} * height * 4, width * 4) {}
   ULONG AddRef() override { return DoAddRef(); }
-  ULONG Release() override { return DoRelease(); }
+  ULONG Release() override { return DoRelease(static_cast<IDirect3DBaseTexture9*>(this)); }
   HRESULT LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* /*pRect*/,
                    DWORD /*Flags*/) override {
     if (!pLockedRect || Level != 0) return D3DERR_INVALIDCALL;
@@ -181,6 +185,8 @@ const char* RecordedCallName(RecordedCall call) {
       return "GetFrontBufferData";
     case RecordedCall::GetBackBufferData:
       return "GetBackBufferData";
+    case RecordedCall::Release:
+      return "Release";
   }
   return "?";
 }
@@ -267,7 +273,12 @@ std::span<const BYTE> CRecordingDevice::VertexBufferBytes(
 }
 
 ULONG CRecordingDevice::AddRef() { return ++m_nRefs; }
-ULONG CRecordingDevice::Release() { return m_nRefs > 0 ? --m_nRefs : 0; }
+ULONG CRecordingDevice::Release() {
+  TRecord& r = Record(RecordedCall::Release);
+  r.object = static_cast<IDirect3DDevice9*>(this);
+  r.args[0] = m_nRefs > 0 ? --m_nRefs : 0;
+  return r.args[0];
+}
 
 // ---- Frame --------------------------------------------------------------------------------------
 

@@ -35,6 +35,7 @@ enum class RecordedCall {
   CreateOffscreenPlainSurface,
   GetFrontBufferData,
   GetBackBufferData,
+  Release,  // of a resource or of the device itself: object, and the references left in args[0]
 };
 
 const char* RecordedCallName(RecordedCall call);

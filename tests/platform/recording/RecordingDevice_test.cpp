@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -55,6 +56,32 @@ TEST(RecordingDevice, VertexBufferKeepsWhatWasWrittenAndCountsReferences) {
   vb->Release();  // one too many: counted, not a crash
   EXPECT_EQ(device.OverReleases(), 1);
   EXPECT_NE(vb->Lock(0, 0, &p, 0), D3D_OK);
+}
+
+// Releases are logged in order with what they released, so tests can check who lets go first.
+TEST(RecordingDevice, ReleasesOfResourcesAndOfTheDeviceAreLogged) {
+  CRecordingDevice device;
+  IDirect3DVertexBuffer9* vb = nullptr;
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(device.CreateVertexBuffer(24, 0, 0x12, D3DPOOL_DEFAULT, &vb, nullptr), D3D_OK);
+  ASSERT_EQ(device.CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr),
+            D3D_OK);
+  vb->AddRef();
+  vb->Release();
+  texture->Release();
+  vb->Release();
+  device.Release();
+  const std::vector<TRecord> releases = device.Calls(RecordedCall::Release);
+  ASSERT_EQ(releases.size(), 4u);
+  const void* expected[] = {vb, static_cast<IDirect3DBaseTexture9*>(texture), vb,
+                            static_cast<IDirect3DDevice9*>(&device)};
+  const DWORD left[] = {1, 0, 0, 0};
+  for (size_t i = 0; i < releases.size(); ++i) {
+    EXPECT_EQ(releases[i].object, expected[i]) << i;
+    EXPECT_EQ(releases[i].args[0], left[i]) << i;
+  }
+  // The texture's release names the object its creation logged.
+  EXPECT_EQ(device.Calls(RecordedCall::CreateTexture)[0].object, releases[1].object);
 }
 
 TEST(RecordingDevice, InjectedFailuresHitTheNextCreationsAndLocksOnly) {
