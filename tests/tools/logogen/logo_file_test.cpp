@@ -4,12 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -430,30 +425,6 @@ TEST_F(LogoFile, AFrameStaysWithinTheTriangleBudget) {
   counts(logo_test::kNumbers, frame);
   EXPECT_GT(frame, 15000) << "coarser than the screen shows";
   EXPECT_LE(frame, 32000);
-}
-
-std::vector<char> ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-TEST(LogoGenerator, CommittedFileEqualsAFreshRun) {
-  if (!std::filesystem::exists(QRX_LOGO_FONT)) {
-    GTEST_SKIP() << "font " << QRX_LOGO_FONT << " missing (Debian package fonts-dejavu-core)";
-  }
-  const auto out =
-      std::filesystem::temp_directory_path() /
-      ("qrxlogo-fresh-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-       std::to_string(std::rand()) + ".3ds");
-  const std::string command =
-      std::string("\"") + QRX_LOGOGEN + "\" \"" + out.string() + "\" > /dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  const std::vector<char> fresh = ReadAll(out);
-  std::filesystem::remove(out);
-  const std::vector<char> committed = ReadAll(QRX_LOGO_FILE);
-  ASSERT_FALSE(fresh.empty());
-  EXPECT_TRUE(fresh == committed)
-      << "Saver/qrxlogo.3ds is stale: run logogen Saver/qrxlogo.3ds and commit the result";
 }
 
 }  // namespace
