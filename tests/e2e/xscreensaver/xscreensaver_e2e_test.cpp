@@ -240,8 +240,12 @@ class XScreenSaverE2E : public ::testing::Test {
         kStartTimeout))
         << "the daemon did not start qrxlogo:\n"
         << daemon_->Stderr();
-    const std::string hostWindow = EnvironmentValue(*hack, "XSCREENSAVER_WINDOW");
-    ASSERT_FALSE(hostWindow.empty()) << "XSCREENSAVER_WINDOW is not set";
+    // The environment can be read once the program has started from it.
+    std::string hostWindow;
+    ASSERT_TRUE(WaitFor(
+        [&] { return !(hostWindow = EnvironmentValue(*hack, "XSCREENSAVER_WINDOW")).empty(); },
+        milliseconds(3000)))
+        << "XSCREENSAVER_WINDOW is not set";
     *host = std::strtoul(hostWindow.c_str(), nullptr, 0);
     openingOver_ = activated + kOpening;
   }
@@ -304,6 +308,18 @@ TEST_F(XScreenSaverE2E, RunsUnderTheDaemonAndEndsWithIt) {
   EXPECT_TRUE(ProcessesOf(program_).empty());
   const std::set<std::string> filesAfter = TemporaryFilesOf(uid_, TemporaryPlaces());
   for (const std::string& f : filesAfter) EXPECT_TRUE(filesBefore.count(f)) << "left behind: " << f;
+}
+
+// Input belongs to the daemon: a key pressed over the saver reaches it, and it ends the saver.
+TEST_F(XScreenSaverE2E, KeyPressGoesToTheDaemon) {
+  pid_t hack = 0;
+  XWindow host = 0;
+  std::set<std::string> filesBefore;
+  ASSERT_NO_FATAL_FAILURE(Activate(&hack, &host, &filesBefore));
+  ASSERT_TRUE(WaitFor([&] { return !x_->ViewableChildren(host).empty(); }, kStartTimeout));
+  x_->TapKey("a");
+  EXPECT_TRUE(WaitFor([&] { return Ended(hack); }, milliseconds(5000), milliseconds(10)))
+      << daemon_->Stderr();
 }
 
 // The daemon has blanked the screen before it starts the hack, so the desktop can only come back
