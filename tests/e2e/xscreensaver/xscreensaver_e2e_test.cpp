@@ -317,23 +317,40 @@ TEST_F(XScreenSaverE2E, KeyPressGoesToTheDaemon) {
   std::set<std::string> filesBefore;
   ASSERT_NO_FATAL_FAILURE(Activate(&hack, &host, &filesBefore));
   ASSERT_TRUE(WaitFor([&] { return !x_->ViewableChildren(host).empty(); }, kStartTimeout));
-  x_->TapKey("a");
-  EXPECT_TRUE(WaitFor([&] { return Ended(hack); }, milliseconds(5000), milliseconds(10)))
+  // The daemon may still be taking the keyboard when the saver shows: a key every half second.
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        x_->TapKey("a");
+        return WaitFor([&] { return Ended(hack); }, milliseconds(500), milliseconds(10));
+      },
+      milliseconds(10000), milliseconds(0)))
       << daemon_->Stderr();
 }
 
 // The daemon has blanked the screen before it starts the hack, so the desktop can only come back
 // through the picture the daemon kept: the opening's first frames show it.
-// Waits for the hack to take its picture from the daemon's window instead of grabbing the
-// (blanked) screen itself.
-TEST_F(XScreenSaverE2E, DISABLED_OpeningStartsFromTheDesktopTheDaemonKept) {
+TEST_F(XScreenSaverE2E, OpeningStartsFromTheDesktopTheDaemonKept) {
   pid_t hack = 0;
   XWindow host = 0;
   std::set<std::string> filesBefore;
   ASSERT_NO_FATAL_FAILURE(Activate(&hack, &host, &filesBefore));
-  EXPECT_TRUE(WaitFor([&] { return QuartersShowThePattern(); }, kStartTimeout, milliseconds(5)))
-      << "the opening did not start from the desktop picture; stderr:\n"
-      << daemon_->Stderr();
+  // Frames begin when the saver has loaded; the first ones show the picture.
+  bool shown = false;
+  std::chrono::steady_clock::time_point firstFrame{};
+  WaitFor(
+      [&] {
+        shown = QuartersShowThePattern();
+        if (firstFrame == std::chrono::steady_clock::time_point{} &&
+            daemon_->Stderr().find("First frame presented") != std::string::npos)
+          firstFrame = std::chrono::steady_clock::now();
+        return shown || (firstFrame != std::chrono::steady_clock::time_point{} &&
+                         std::chrono::steady_clock::now() > firstFrame + std::chrono::seconds(3));
+      },
+      milliseconds(60000), milliseconds(5));
+  EXPECT_TRUE(shown) << "the opening did not start from the desktop picture (quarters now "
+                     << std::hex << x_->Pixel(0, kQuarterX[0], kQuarterY[0]) << " "
+                     << x_->Pixel(0, kQuarterX[3], kQuarterY[3]) << std::dec << "); stderr:\n"
+                     << daemon_->Stderr();
 }
 
 }  // namespace
