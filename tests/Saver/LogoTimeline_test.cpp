@@ -72,7 +72,9 @@ class LogoTimeline : public ::testing::Test {
       }
     }
     EXPECT_EQ(backdropAlpha.has_value(), look.backdropAlpha.has_value());
-    if (backdropAlpha && look.backdropAlpha) EXPECT_FLOAT_EQ(*backdropAlpha, *look.backdropAlpha);
+    if (backdropAlpha && look.backdropAlpha) {
+      EXPECT_FLOAT_EQ(*backdropAlpha, *look.backdropAlpha);
+    }
     EXPECT_EQ(Scene().m_bDrawBackdrop, look.backdropAlpha ? TRUE : FALSE);
     if (look.logoAlpha) {
       EXPECT_TRUE(logoDrawn);
