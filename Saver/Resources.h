@@ -82,9 +82,37 @@ inline constexpr const char kUsage[] =
     "\n"
     "Bez displeja:\n"
     "  --snapshot <mape>     zīmē atvēršanas un pulksteņa kadrus PNG failos mapē <mape>\n"
+    "  --snapshot <fails.png> [karodziņi]\n"
+    "                        zīmē vienu kadru PNG failā (arī tad, ja nosaukums nebeidzas ar\n"
+    "                        .png, bet aiz tā ir karodziņi):\n"
+    "    --size <p>x<a>      kadra platums un augstums pikseļos, līdz 8192 (1280x960)\n"
+    "    --time <HH:MM:SS[.mmm]>\n"
+    "                        laiks, ko rāda pulkstenis (pašreizējais)\n"
+    "    --elapsed <ms>      laiks kopš sākuma: 0 ir atvēršanas pirmais kadrs, 11000 jau pēc\n"
+    "                        tās (0)\n"
+    "    --pendulous         logo svārstās\n"
+    "    --background <RRGGBB>\n"
+    "                        fona krāsa (666666)\n"
+    "    --desktop <attēls>  darbvirsmas attēls, no kura sākas atvēršana (bez tā: nav)\n"
     "\n"
     "  --help                šis teksts\n"
     "  --version             programmas versija\n";
+
+// The single-frame snapshot's answers on the console. "%s" is the flag, value or file concerned.
+inline constexpr const char kNoSnapshotTarget[] =
+    "Aiz --snapshot jānorāda PNG fails vai mape, kur zīmēt.";
+inline constexpr const char kBadSnapshotSize[] =
+    "\"%s\" nav izmērs: der <platums>x<augstums> pikseļos, katrs no 1 līdz 8192, piemēram, "
+    "1280x960.";
+inline constexpr const char kBadSnapshotTime[] =
+    "\"%s\" nav laiks: der HH:MM:SS vai HH:MM:SS.mmm, piemēram, 10:09:36.";
+inline constexpr const char kBadSnapshotElapsed[] =
+    "\"%s\" nav ilgums: der vesels milisekunžu skaits no 0 līdz 86400000 (diennakts).";
+inline constexpr const char kBadSnapshotColour[] =
+    "\"%s\" nav krāsa: der RRGGBB sešpadsmitnieku ciparos, #rgb vai krāsas nosaukums, "
+    "piemēram, navy.";
+inline constexpr const char kUnreadablePicture[] = "Nespējam nolasīt attēlu \"%s\".";
+inline constexpr const char kUnwritableSnapshot[] = "Nespējam ierakstīt failu \"%s\".";
 
 // The frame-rate readout's line labels (-fps).
 inline constexpr const char kFpsLabel[] = "Kadri/s:";

@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QImage>
 #include <cstdio>
+#include <string>
 
 #include "Render/Scene.h"
+#include "Resources.h"
 #include "SaverApp.h"
 #include "platform/framework/systime.h"
 
@@ -33,6 +35,19 @@ QImage ReadBackBuffer(IDirect3DDevice9* device, UINT width, UINT height) {
   }
   surface->Release();
   return image;
+}
+
+int RunSnapshotCommand(int argc, const char* const* argv) {
+  TSnapshotRequest request;
+  std::string error;
+  const bool folder = argc >= 1 && argv[0] && *argv[0] && argv[0][0] != '-' &&
+                      !IsSingleFrameSnapshot(argc, argv);
+  if (folder) return RunSnapshots(argv[0]);
+  if (!ParseSnapshotRequest(argc, argv, &request, &error)) {
+    std::fprintf(stderr, "qrxlogo: %s\n%s\n", error.c_str(), kSeeHelp);
+    return 2;
+  }
+  return RunSnapshot(request);
 }
 
 int RunSnapshots(const char* dir) {

@@ -9,13 +9,8 @@
 static CSaverApp theApp;
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && std::strcmp(argv[1], "--snapshot") == 0) {
-    if (argc < 3) {
-      std::fputs("usage: qrxlogo --snapshot <folder>\n", stderr);
-      return 2;
-    }
-    return RunSnapshots(argv[2]);
-  }
+  if (argc >= 2 && std::strcmp(argv[1], "--snapshot") == 0)
+    return RunSnapshotCommand(argc - 2, argv + 2);
   // Help, the version and bad flags need no display.
   const SaverCommand cmd = ParseCommandLine(argc, argv, std::getenv("XSCREENSAVER_WINDOW"));
   if (IsAnsweredOnTheConsole(cmd.mode)) return AnswerOnTheConsole(cmd);
