@@ -5,6 +5,7 @@
 #include "SaverApp.h"
 #include "platform/framework/app.h"
 #include "platform/framework/cursor.h"
+#include "platform/framework/monitor_covers.h"
 #include "platform/framework/sysinfo.h"
 
 BOOL g_bClosingStarted = FALSE;
@@ -20,7 +21,11 @@ void CSaverWnd::CreateFullScreen() {
     g_lpszWndClass = AfxRegisterWndClass(0, LoadCursorResource(IDC_TRANSPARENT));
   }
   // A failed creation has shown its message and posted the quit message already.
-  CreateEx(0, g_lpszWndClass, nullptr, WS_POPUP | WS_VISIBLE, rect, static_cast<CWnd*>(nullptr), 0);
+  if (!CreateEx(0, g_lpszWndClass, nullptr, WS_POPUP | WS_VISIBLE, rect,
+                static_cast<CWnd*>(nullptr), 0))
+    return;
+  // The other monitors show the background colour, and input there counts as input here.
+  CoverOtherMonitors(this, SaverApp()->m_rgbBackground);
 }
 
 void CSaverWnd::OnUserInput() {

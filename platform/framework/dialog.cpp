@@ -16,6 +16,8 @@
 #include <QWindow>
 #include <cmath>
 
+#include "platform/framework/screen_geometry.h"
+
 // ---------------------------------------------------------------------------------------------
 // [handles]
 
@@ -40,13 +42,16 @@ class CControlWnd final : public CButton {
     *lpRect = RECT{0, 0, 0, 0};
     auto* handle = dynamic_cast<CWidgetHandle*>(m_hWnd);
     if (!handle) return;
+    // The control's place in its dialog, from the dialog's place on the screen, so that the
+    // dialog's ScreenToClient gives back exactly the place in the dialog.
     const QWidget* w = handle->m_pWidget;
     const qreal dpr = w->devicePixelRatioF();
-    const QPoint origin = w->mapToGlobal(QPoint(0, 0));
-    *lpRect = RECT{static_cast<LONG>(std::lround(origin.x() * dpr)),
-                   static_cast<LONG>(std::lround(origin.y() * dpr)),
-                   static_cast<LONG>(std::lround((origin.x() + w->width()) * dpr)),
-                   static_cast<LONG>(std::lround((origin.y() + w->height()) * dpr))};
+    const RECT dialog = ScreenRectOf(w->window()->windowHandle());
+    const QPoint inside = w->mapTo(w->window(), QPoint(0, 0));
+    const LONG left = dialog.left + static_cast<LONG>(std::lround(inside.x() * dpr));
+    const LONG top = dialog.top + static_cast<LONG>(std::lround(inside.y() * dpr));
+    *lpRect = RECT{left, top, left + static_cast<LONG>(std::lround(w->width() * dpr)),
+                   top + static_cast<LONG>(std::lround(w->height() * dpr))};
   }
 };
 

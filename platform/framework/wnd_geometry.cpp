@@ -1,10 +1,11 @@
 // CWnd's geometry: client and window rectangles, moves, and the native window and id behind a
-// handle. Sizes are device pixels; Qt's are logical, scaled by the window's device pixel ratio.
+// handle. Sizes are device pixels and screen coordinates start at the primary monitor's corner
+// (screen_geometry.h).
 #include <QWindow>
-#include <cmath>
 
 #include "platform/framework/foreign.h"
 #include "platform/framework/native_window.h"
+#include "platform/framework/screen_geometry.h"
 #include "platform/framework/wnd.h"
 
 void CWnd::GetClientRect(RECT* lpRect) const {
@@ -15,45 +16,28 @@ void CWnd::GetClientRect(RECT* lpRect) const {
     if (QueryWindowSize(ForeignId(m_hWnd), &width, &height)) *lpRect = RECT{0, 0, width, height};
     return;
   }
-  if (QWindow* window = m_hWnd ? m_hWnd->SurfaceWindow() : nullptr) {
-    const QSize size = window->size() * window->devicePixelRatio();
-    *lpRect = RECT{0, 0, size.width(), size.height()};
-  }
+  const RECT r = ScreenRectOf(m_hWnd ? m_hWnd->SurfaceWindow() : nullptr);
+  *lpRect = RECT{0, 0, r.right - r.left, r.bottom - r.top};
 }
 
 void CWnd::GetWindowRect(RECT* lpRect) const {
-  if (!lpRect) return;
-  *lpRect = RECT{0, 0, 0, 0};
-  QWindow* window = GetNativeWindow();
-  if (!window) return;
-  const qreal dpr = window->devicePixelRatio();
-  const QPoint origin = window->mapToGlobal(QPoint(0, 0));
-  const QSize size = window->size();
-  *lpRect = RECT{static_cast<LONG>(std::lround(origin.x() * dpr)),
-                 static_cast<LONG>(std::lround(origin.y() * dpr)),
-                 static_cast<LONG>(std::lround((origin.x() + size.width()) * dpr)),
-                 static_cast<LONG>(std::lround((origin.y() + size.height()) * dpr))};
+  if (lpRect) *lpRect = ScreenRectOf(GetNativeWindow());
 }
 
 void CWnd::ScreenToClient(RECT* lpRect) const {
   QWindow* window = GetNativeWindow();
   if (!lpRect || !window) return;
-  const qreal dpr = window->devicePixelRatio();
-  const QPoint origin = window->mapToGlobal(QPoint(0, 0));
-  const LONG dx = static_cast<LONG>(std::lround(origin.x() * dpr));
-  const LONG dy = static_cast<LONG>(std::lround(origin.y() * dpr));
-  lpRect->left -= dx;
-  lpRect->right -= dx;
-  lpRect->top -= dy;
-  lpRect->bottom -= dy;
+  const RECT r = ScreenRectOf(window);
+  lpRect->left -= r.left;
+  lpRect->right -= r.left;
+  lpRect->top -= r.top;
+  lpRect->bottom -= r.top;
 }
 
 BOOL CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL) {
   CNativeWindow* native = NativeOf(m_hWnd);
   if (!native) return FALSE;
-  const qreal dpr = native->devicePixelRatio();
-  native->setGeometry(QRect(std::lround(x / dpr), std::lround(y / dpr), std::lround(nWidth / dpr),
-                            std::lround(nHeight / dpr)));
+  PlaceWindowAt(native, RECT{x, y, x + nWidth, y + nHeight});
   return TRUE;
 }
 

@@ -7,7 +7,9 @@
 #include "platform/framework/app.h"
 #include "platform/framework/cursor.h"
 #include "platform/framework/foreign.h"
+#include "platform/framework/monitor_covers.h"
 #include "platform/framework/native_window.h"
+#include "platform/framework/screen_geometry.h"
 #include "platform/framework/window_registry.h"
 #include "platform/framework/wnd.h"
 
@@ -56,12 +58,11 @@ BOOL CWnd::CreateNative(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindow
   if (lpszWindowName) native->setTitle(QString::fromUtf8(lpszWindowName));
   if (HCURSOR cursor = ClassCursor(lpszClassName))
     native->setCursor(QCursor(static_cast<Qt::CursorShape>(cursor->nShape)));
-  const qreal dpr = native->devicePixelRatio();
-  native->setGeometry(QRect(QPoint(std::lround(rect.left / dpr), std::lround(rect.top / dpr)),
-                            QSize(std::lround((rect.right - rect.left) / dpr),
-                                  std::lround((rect.bottom - rect.top) / dpr))));
-  // The native window exists before WM_CREATE, so OnCreate can make a device for it.
+  PlaceWindowAt(native, rect);
+  // The native window exists before WM_CREATE, so OnCreate can make a device for it, and is
+  // placed exactly in device pixels once it does.
   native->create();
+  PlaceWindowAt(native, rect);
 
   m_dwStyle = dwStyle;
   AttachHandle(native, hWndParent);
@@ -83,6 +84,9 @@ BOOL CWnd::CreateNative(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindow
   }
   if (!m_hWnd) return FALSE;  // OnCreate destroyed the window itself
   if (dwStyle & WS_VISIBLE) {
+    // A window manager keeps its panels over an ordinary window (XWayland's too): a popup over
+    // the whole primary monitor says it is the full-screen window, as Windows takes it to be.
+    if (!child && IsPrimaryMonitorRect(rect)) native->setWindowStates(Qt::WindowFullScreen);
     native->setVisible(true);
     if (!child) native->requestActivate();
   }
@@ -93,6 +97,7 @@ BOOL CWnd::DestroyWindow() {
   if (!IsOwnWindow() || m_bDestroying) return FALSE;
   m_bDestroying = true;
   StopFollowing(this);
+  RemoveMonitorCovers(this);
   WindowProc(WM_DESTROY, 0, 0);
 
   // Child windows go after their parent's WM_DESTROY and before its native window.

@@ -8,6 +8,7 @@
 
 #include "platform/x11/display.h"
 #include "platform/x11/grab.h"
+#include "platform/x11/windows.h"
 
 namespace qrx::x11 {
 
@@ -56,22 +57,14 @@ bool ReadHostScreenshot(std::uint32_t window, unsigned char* bits, int pitch, in
   const xcb_pixmap_t pixmap = ScreenshotPixmap(c, window);
   if (pixmap == XCB_NONE) return false;
 
-  xcb_get_geometry_reply_t* geometry =
-      xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
-  xcb_translate_coordinates_reply_t* place = xcb_translate_coordinates_reply(
-      c, xcb_translate_coordinates(c, window, Root(), 0, 0), nullptr);
-  const bool found = geometry != nullptr && place != nullptr;
-  const int x = found ? place->dst_x : 0, y = found ? place->dst_y : 0;
-  const int hostWidth = found ? geometry->width : 0, hostHeight = found ? geometry->height : 0;
-  std::free(geometry);
-  std::free(place);
-  if (!found) return false;
-
-  if (hostWidth == width && hostHeight == height)
-    return GrabArea(pixmap, x, y, width, height, bits, pitch);
-  std::vector<unsigned char> part(static_cast<size_t>(hostWidth) * hostHeight * 4);
-  if (!GrabArea(pixmap, x, y, hostWidth, hostHeight, part.data(), hostWidth * 4)) return false;
-  Scale(part.data(), hostWidth, hostHeight, bits, pitch, width, height);
+  ScreenRect host;
+  if (!WindowRootRect(window, &host)) return false;
+  if (host.width == width && host.height == height)
+    return GrabArea(pixmap, host.x, host.y, width, height, bits, pitch);
+  std::vector<unsigned char> part(static_cast<size_t>(host.width) * host.height * 4);
+  if (!GrabArea(pixmap, host.x, host.y, host.width, host.height, part.data(), host.width * 4))
+    return false;
+  Scale(part.data(), host.width, host.height, bits, pitch, width, height);
   return true;
 }
 

@@ -8,6 +8,8 @@
 #include <QWindow>
 
 #include "platform/d3d9/gl/gl_context.h"
+#include "platform/x11/display.h"
+#include "platform/x11/windows.h"
 
 namespace qrx::gl {
 
@@ -33,7 +35,10 @@ QSurfaceFormat DeviceSurfaceFormat() {
 class WindowSurfaceHost final : public GlSurfaceHost {
  public:
   WindowSurfaceHost(QWindow* window, std::unique_ptr<QOpenGLContext> context)
-      : m_window(window), m_context(std::move(context)) {}
+      : m_window(window), m_context(std::move(context)) {
+    if (x11::Connection() != nullptr)
+      m_size = std::make_unique<x11::WindowSizeWatch>(static_cast<std::uint32_t>(window->winId()));
+  }
   ~WindowSurfaceHost() override {
     ForgetIfCurrent();
     m_context.reset();
@@ -42,6 +47,12 @@ class WindowSurfaceHost final : public GlSurfaceHost {
   bool IsWindow() const override { return true; }
   bool WindowPixelSize(int* width, int* height) const override {
     if (m_window.isNull()) return false;
+    // X's own size: the logical size times a fractional scale can be a pixel off.
+    if (m_size != nullptr && m_size->Known()) {
+      *width = m_size->Width();
+      *height = m_size->Height();
+      return true;
+    }
     const QSize s = m_window->size() * m_window->devicePixelRatio();
     *width = s.width();
     *height = s.height();
@@ -72,6 +83,7 @@ class WindowSurfaceHost final : public GlSurfaceHost {
  private:
   QPointer<QWindow> m_window;
   std::unique_ptr<QOpenGLContext> m_context;
+  std::unique_ptr<x11::WindowSizeWatch> m_size;  // null where Qt does not run on X11
 };
 
 }  // namespace

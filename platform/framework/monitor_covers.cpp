@@ -1,0 +1,102 @@
+#include "platform/framework/monitor_covers.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWindow>
+#include <memory>
+#include <vector>
+
+#include "platform/framework/screen_geometry.h"
+#include "platform/framework/wnd.h"
+#include "platform/x11/display.h"
+#include "platform/x11/monitors.h"
+#include "platform/x11/windows.h"
+
+namespace {
+
+// A cover passes its input to the owner's window as if it had happened there: the owner's own
+// event handling turns it into messages, with the pointer in the owner's coordinates.
+class CCoverWindow final : public QWindow {
+ public:
+  explicit CCoverWindow(QWindow* owner) : m_owner(owner) {}
+
+ protected:
+  bool event(QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::KeyPress:
+        QCoreApplication::sendEvent(m_owner, e);
+        return true;
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseMove: {
+        auto* m = static_cast<QMouseEvent*>(e);
+        Forward(e->type(), m->globalPosition(), m->button(), m->buttons(), m->modifiers());
+        return true;
+      }
+      case QEvent::Enter: {
+        // Appearing under the pointer reports its place once, as the owner's window does.
+        auto* en = static_cast<QEnterEvent*>(e);
+        Forward(QEvent::MouseMove, en->globalPosition(), Qt::NoButton, Qt::NoButton,
+                Qt::NoModifier);
+        return true;
+      }
+      default:
+        return QWindow::event(e);
+    }
+  }
+
+ private:
+  void Forward(QEvent::Type type, const QPointF& global, Qt::MouseButton button,
+               Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+    const QPointF local = m_owner->mapFromGlobal(global);
+    QMouseEvent forwarded(type, local, local, global, button, buttons, modifiers);
+    QCoreApplication::sendEvent(m_owner, &forwarded);
+  }
+
+  QWindow* m_owner;
+};
+
+struct Cover {
+  CWnd* owner;
+  std::unique_ptr<CCoverWindow> window;
+};
+
+std::vector<Cover>& Covers() {
+  static std::vector<Cover> covers;
+  return covers;
+}
+
+}  // namespace
+
+void CoverOtherMonitors(CWnd* pOwner, COLORREF rgb) {
+  QWindow* owner = pOwner ? pOwner->GetNativeWindow() : nullptr;
+  if (!owner || !qrx::x11::Connection()) return;
+  const std::vector<qrx::x11::Monitor> monitors = qrx::x11::Monitors();
+  const int primary = qrx::x11::PrimaryIndex(monitors);
+  const QPoint origin = ScreenOrigin();
+  const std::uint32_t colour = (static_cast<std::uint32_t>(GetRValue(rgb)) << 16) |
+                               (static_cast<std::uint32_t>(GetGValue(rgb)) << 8) | GetBValue(rgb);
+  for (int i = 0; i < static_cast<int>(monitors.size()); ++i) {
+    if (i == primary) continue;
+    const qrx::x11::ScreenRect& m = monitors[static_cast<size_t>(i)].rect;
+    auto window = std::make_unique<CCoverWindow>(owner);
+    window->setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                     Qt::WindowDoesNotAcceptFocus);
+    window->setCursor(QCursor(Qt::BlankCursor));
+    const RECT rect{m.x - origin.x(), m.y - origin.y(), m.x - origin.x() + m.width,
+                    m.y - origin.y() + m.height};
+    PlaceWindowAt(window.get(), rect);
+    window->create();
+    PlaceWindowAt(window.get(), rect);
+    qrx::x11::FillWindowWith(static_cast<std::uint32_t>(window->winId()), colour);
+    window->setWindowStates(Qt::WindowFullScreen);  // a window manager's panels stay under it
+    window->setVisible(true);
+    Covers().push_back(Cover{pOwner, std::move(window)});
+  }
+}
+
+void RemoveMonitorCovers(CWnd* pOwner) {
+  auto& covers = Covers();
+  std::erase_if(covers, [pOwner](const Cover& c) { return c.owner == pOwner; });
+}

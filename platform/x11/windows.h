@@ -1,0 +1,42 @@
+// Our windows as X has them, in device pixels: placed exactly (the toolkit's logical geometry
+// times a fractional scale can be a pixel off), asked where they are, filled by the server in a
+// colour, and their size followed for free. Depends on monitors.h (ScreenRect) and Qt Gui.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/x11/monitors.h"
+
+namespace qrx::x11 {
+
+// Puts the window at (x, y) in its parent, width x height device pixels. False without X.
+bool PlaceWindow(std::uint32_t window, int x, int y, int width, int height);
+// The window's size and its origin on the root; false without X or such a window.
+bool WindowRootRect(std::uint32_t window, ScreenRect* rect);
+// The server paints the window in 0xRRGGBB itself whenever it shows, with nothing drawn by us.
+void FillWindowWith(std::uint32_t window, std::uint32_t rgb);
+
+// Follows one window's size as X reports it (the ConfigureNotify events Qt already receives), so
+// asking for it sends no request and allocates nothing, as a frame loop needs.
+class WindowSizeWatch {
+ public:
+  // Asks X for the size once; Known() is false without X or such a window.
+  explicit WindowSizeWatch(std::uint32_t window);
+  ~WindowSizeWatch();
+  WindowSizeWatch(const WindowSizeWatch&) = delete;
+  WindowSizeWatch& operator=(const WindowSizeWatch&) = delete;
+
+  bool Known() const { return m_bKnown; }
+  int Width() const { return m_nWidth; }
+  int Height() const { return m_nHeight; }
+
+ private:
+  class Filter;
+  std::uint32_t m_window;
+  bool m_bKnown = false;
+  int m_nWidth = 0;
+  int m_nHeight = 0;
+  Filter* m_pFilter = nullptr;
+};
+
+}  // namespace qrx::x11
