@@ -121,6 +121,15 @@ void ChildProcess::Kill() {
 std::string ChildProcess::Stdout() const { return ReadFile(m_dir + "/stdout"); }
 std::string ChildProcess::Stderr() const { return ReadFile(m_dir + "/stderr"); }
 
+void StopServer(pid_t pid, std::chrono::milliseconds grace) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  if (!WaitFor([pid] { return waitpid(pid, nullptr, WNOHANG) == pid; }, grace)) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+}
+
 RunResult RunProgram(const ProcessOptions& options, std::chrono::milliseconds timeout) {
   RunResult result;
   std::string why;

@@ -64,6 +64,10 @@ struct RunResult {
   std::string err;
 };
 
+// Ends a server this process started: SIGTERM, then SIGKILL when it is still there after grace;
+// reaped either way.
+void StopServer(pid_t pid, std::chrono::milliseconds grace = std::chrono::milliseconds(3000));
+
 // Starts, waits up to timeout (then kills) and collects the result.
 RunResult RunProgram(const ProcessOptions& options, std::chrono::milliseconds timeout);
 

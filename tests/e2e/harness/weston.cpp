@@ -83,16 +83,7 @@ std::unique_ptr<WestonServer> WestonServer::Start(int width, int height,
   return server;
 }
 
-WestonServer::~WestonServer() {
-  if (m_pid <= 0) return;
-  kill(m_pid, SIGTERM);
-  const bool gone = WaitFor([this] { return waitpid(m_pid, nullptr, WNOHANG) == m_pid; },
-                            std::chrono::milliseconds(3000));
-  if (!gone) {
-    kill(m_pid, SIGKILL);
-    waitpid(m_pid, nullptr, 0);
-  }
-}
+WestonServer::~WestonServer() { StopServer(m_pid); }
 
 std::string WestonServer::Screenshot(const std::string& dir) const {
   namespace fs = std::filesystem;

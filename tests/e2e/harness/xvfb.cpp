@@ -144,15 +144,6 @@ bool XvfbServer::SetMonitors(const std::vector<std::string>& monitors, std::stri
   return true;
 }
 
-XvfbServer::~XvfbServer() {
-  if (m_pid <= 0) return;
-  kill(m_pid, SIGTERM);
-  const bool gone = WaitFor([this] { return waitpid(m_pid, nullptr, WNOHANG) == m_pid; },
-                            std::chrono::milliseconds(3000));
-  if (!gone) {
-    kill(m_pid, SIGKILL);
-    waitpid(m_pid, nullptr, 0);
-  }
-}
+XvfbServer::~XvfbServer() { StopServer(m_pid); }
 
 }  // namespace e2e
