@@ -111,12 +111,16 @@ HRESULT GlDevice::InitGl() {
   if (m_host->IsWindow()) {
     m_target = m_host->DefaultFramebuffer();
     glBindFramebuffer(GL_FRAMEBUFFER, m_target);
-    GLint depthBits = 0;
+    GLint depthBits = 0, stencilBits = 0;
     glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER,
                                           m_target == 0 ? GL_DEPTH : GL_DEPTH_ATTACHMENT,
                                           GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER,
+                                          m_target == 0 ? GL_STENCIL : GL_STENCIL_ATTACHMENT,
+                                          GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencilBits);
     DrainGlErrors();  // a default framebuffer with no depth attachment may report an error
     m_defaultHasDepth = depthBits > 0;
+    m_defaultHasStencil = stencilBits > 0;
   } else {
     if (!EnsureOffscreenTarget()) return D3DERR_OUTOFVIDEOMEMORY;
     m_target = m_fbo.get();
@@ -256,6 +260,13 @@ HRESULT GlDevice::Clear(DWORD Count, const RECT* pRects, DWORD Flags, D3DCOLOR C
   if (Flags & D3DCLEAR_ZBUFFER) {
     glClearDepth(std::clamp(Z, 0.0f, 1.0f));
     bits |= GL_DEPTH_BUFFER_BIT;
+    // A window's depth buffer may carry stencil bits that nothing uses. Clearing them with the
+    // depth lets the driver fill whole words; a depth-only clear must keep them, which makes a
+    // software renderer read and mask every one.
+    if (m_target == m_host->DefaultFramebuffer() && m_host->IsWindow() && m_defaultHasStencil) {
+      glClearStencil(0);
+      bits |= GL_STENCIL_BUFFER_BIT;
+    }
   }
   if (bits == 0) return D3D_OK;
   // D3D's Clear ignores the write masks; GL's obeys them, so open them for the clear.
@@ -366,7 +377,7 @@ HRESULT GlDevice::GetFrontBufferData(UINT iSwapChain, IDirect3DSurface9* pDestSu
     return D3DERR_INVALIDCALL;
   }
   return ReadFrontBuffer(surface->Bits(), surface->Pitch(), static_cast<int>(surface->Width()),
-                           static_cast<int>(surface->Height()))
+                         static_cast<int>(surface->Height()))
              ? D3D_OK
              : D3DERR_INVALIDCALL;
 }

@@ -147,8 +147,9 @@ class GlDevice final : public RefCounted<IDirect3DDevice9> {
   GlRenderbuffer m_depthBuffer;
   GLint m_maxTextureSize = 0;
   bool m_defaultHasDepth = false;
-  GLuint m_target = 0;       // the framebuffer the back buffer lives in
-  bool m_frameOpen = false;  // m_target was chosen for the frame under way
+  bool m_defaultHasStencil = false;  // unused by the device, but cleared with the depth
+  GLuint m_target = 0;               // the framebuffer the back buffer lives in
+  bool m_frameOpen = false;          // m_target was chosen for the frame under way
 
   // Device state
   DWORD m_renderStates[kRenderStateCount] = {};

@@ -18,6 +18,10 @@ bool GlOutOfMemory() {
 }
 }  // namespace
 
+PixelMemory AllocateZeroedPixels(size_t bytes) {
+  return PixelMemory(static_cast<BYTE*>(std::calloc(bytes > 0 ? bytes : 1, 1)));
+}
+
 bool ResolveLockRect(const RECT* pRect, UINT width, UINT height, RECT* out) {
   if (pRect == nullptr) {
     *out = RECT{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
@@ -114,12 +118,6 @@ HRESULT GlTexture::Create(GlDevice* device, UINT width, UINT height, D3DFORMAT f
                           GlTexture** out) {
   auto* tex = new (std::nothrow) GlTexture(device, width, height, format);
   if (tex == nullptr) return E_OUTOFMEMORY;
-  try {
-    tex->m_bits.assign(static_cast<size_t>(width) * height * 4, 0);
-  } catch (const std::bad_alloc&) {
-    tex->Release();
-    return E_OUTOFMEMORY;
-  }
   if (!device->MakeCurrent()) {
     tex->Release();
     return D3DERR_INVALIDCALL;
@@ -131,10 +129,8 @@ HRESULT GlTexture::Create(GlDevice* device, UINT width, UINT height, D3DFORMAT f
   // One level only: GL must not wait for mipmaps that never come.
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width),
-               static_cast<GLsizei>(height), 0, GL_BGRA, GL_UNSIGNED_BYTE, tex->m_bits.data());
+               static_cast<GLsizei>(height), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
   SetTexelSwizzle(tex->m_texture.get(), format);
   if (GlOutOfMemory()) {
     tex->Release();
@@ -149,9 +145,24 @@ HRESULT GlTexture::LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT*
   if (Level != 0 || pLockedRect == nullptr || m_locked) return D3DERR_INVALIDCALL;
   RECT r;
   if (!ResolveLockRect(pRect, m_width, m_height, &r)) return D3DERR_INVALIDCALL;
-  const int pitch = static_cast<int>(m_width) * 4;
-  pLockedRect->Pitch = pitch;
-  pLockedRect->pBits = m_bits.data() + static_cast<size_t>(r.top) * pitch + r.left * 4;
+  const size_t pitch = static_cast<size_t>(m_width) * 4;
+  m_lockCopy = AllocateZeroedPixels(pitch * m_height);
+  if (!m_lockCopy) return E_OUTOFMEMORY;
+  const bool wholeLevel = r.left == 0 && r.top == 0 && static_cast<UINT>(r.right) == m_width &&
+                          static_cast<UINT>(r.bottom) == m_height;
+  if (m_uploaded && !((Flags & D3DLOCK_DISCARD) != 0 && wholeLevel)) {
+    if (!m_device->MakeCurrent()) {
+      m_lockCopy.reset();
+      return D3DERR_INVALIDCALL;
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, m_texture.get());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, m_lockCopy.get());
+  }
+  pLockedRect->Pitch = static_cast<INT>(pitch);
+  pLockedRect->pBits = m_lockCopy.get() + static_cast<size_t>(r.top) * pitch + r.left * 4;
   m_locked = true;
   m_lockReadOnly = (Flags & D3DLOCK_READONLY) != 0;
   m_lockRect = r;
@@ -161,18 +172,21 @@ HRESULT GlTexture::LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT*
 HRESULT GlTexture::UnlockRect(UINT Level) {
   if (Level != 0 || !m_locked) return D3DERR_INVALIDCALL;
   m_locked = false;
+  const PixelMemory copy = std::move(m_lockCopy);  // freed on every way out
   if (m_lockReadOnly) return D3D_OK;
   if (!m_device->MakeCurrent()) return D3DERR_INVALIDCALL;
-  const RECT& r = m_lockRect;
+  // The first upload sends the whole level, so GL never holds texels a lock did not define.
+  const RECT r =
+      m_uploaded ? m_lockRect : RECT{0, 0, static_cast<LONG>(m_width), static_cast<LONG>(m_height)};
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, m_texture.get());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(m_width));
   const size_t pitch = static_cast<size_t>(m_width) * 4;
   glTexSubImage2D(GL_TEXTURE_2D, 0, r.left, r.top, r.right - r.left, r.bottom - r.top, GL_BGRA,
-                  GL_UNSIGNED_BYTE,
-                  m_bits.data() + static_cast<size_t>(r.top) * pitch + r.left * 4);
+                  GL_UNSIGNED_BYTE, copy.get() + static_cast<size_t>(r.top) * pitch + r.left * 4);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  m_uploaded = true;
   return D3D_OK;
 }
 
@@ -189,9 +203,8 @@ HRESULT GlSurface::Create(UINT width, UINT height, D3DFORMAT format, D3DPOOL poo
   }
   auto* s = new (std::nothrow) GlSurface(width, height, format, pool);
   if (s == nullptr) return E_OUTOFMEMORY;
-  try {
-    s->m_bits.assign(static_cast<size_t>(width) * height * 4, 0);
-  } catch (const std::bad_alloc&) {
+  s->m_bits = AllocateZeroedPixels(static_cast<size_t>(width) * height * 4);
+  if (!s->m_bits) {
     s->Release();
     return E_OUTOFMEMORY;
   }
@@ -204,7 +217,7 @@ HRESULT GlSurface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWOR
   RECT r;
   if (!ResolveLockRect(pRect, m_width, m_height, &r)) return D3DERR_INVALIDCALL;
   pLockedRect->Pitch = Pitch();
-  pLockedRect->pBits = m_bits.data() + static_cast<size_t>(r.top) * Pitch() + r.left * 4;
+  pLockedRect->pBits = m_bits.get() + static_cast<size_t>(r.top) * Pitch() + r.left * 4;
   m_locked = true;
   return D3D_OK;
 }

@@ -1,8 +1,11 @@
-// The device's resources: vertex buffers and textures (a CPU copy that Lock hands out, uploaded
-// to GL at Unlock) and system-memory surfaces (CPU only). Depends on gl_owners.h; each GL
-// resource holds a reference to its device, whose context owns the GL objects.
+// The device's resources: vertex buffers (a CPU copy that Lock hands out, uploaded to GL at
+// Unlock), textures (their texels live in GL only; a lock borrows a CPU copy until Unlock) and
+// system-memory surfaces (CPU only). Depends on gl_owners.h; each GL resource holds a reference
+// to its device, whose context owns the GL objects.
 #pragma once
 
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "platform/d3d9/gl/gl_owners.h"
@@ -11,6 +14,14 @@
 namespace qrx::gl {
 
 class GlDevice;
+
+// Zero-filled pixel memory. Large blocks come straight from the system already zero, so nothing
+// is written until the pixels are; null when there is no memory.
+struct FreeMemory {
+  void operator()(BYTE* p) const { std::free(p); }
+};
+using PixelMemory = std::unique_ptr<BYTE[], FreeMemory>;
+PixelMemory AllocateZeroedPixels(size_t bytes);
 
 class GlVertexBuffer final : public RefCounted<IDirect3DVertexBuffer9> {
  public:
@@ -36,13 +47,18 @@ class GlVertexBuffer final : public RefCounted<IDirect3DVertexBuffer9> {
   UINT m_dirtyEnd = 0;
 };
 
+// The texels live in GL only: a picture the size of the screen is not kept twice. A lock hands
+// out a CPU copy of the whole level (zeros before the first upload, else read back from GL unless
+// the lock discards), and the unlock uploads what may have changed and frees the copy.
 class GlTexture final : public RefCounted<IDirect3DTexture9> {
  public:
-  // One level of A8R8G8B8 or X8R8G8B8. Returns D3D_OK, E_OUTOFMEMORY or
-  // D3DERR_OUTOFVIDEOMEMORY.
+  // One level of A8R8G8B8 or X8R8G8B8. Its texels read as zero until written; what a draw
+  // samples before the first unlock is undefined, as for a new Direct3D texture. Returns D3D_OK,
+  // E_OUTOFMEMORY or D3DERR_OUTOFVIDEOMEMORY.
   static HRESULT Create(GlDevice* device, UINT width, UINT height, D3DFORMAT format,
                         GlTexture** out);
 
+  // E_OUTOFMEMORY when there is no memory for the copy.
   HRESULT LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect,
                    DWORD Flags) override;
   HRESULT UnlockRect(UINT Level) override;
@@ -59,8 +75,9 @@ class GlTexture final : public RefCounted<IDirect3DTexture9> {
   UINT m_width;
   UINT m_height;
   D3DFORMAT m_format;
-  std::vector<BYTE> m_bits;
+  PixelMemory m_lockCopy;  // only while locked
   GlTextureName m_texture;
+  bool m_uploaded = false;  // GL holds texels that a lock must read back
   bool m_locked = false;
   bool m_lockReadOnly = false;
   RECT m_lockRect{};
@@ -80,7 +97,7 @@ class GlSurface final : public RefCounted<IDirect3DSurface9> {
   D3DFORMAT Format() const { return m_format; }
   D3DPOOL Pool() const { return m_pool; }
   int Pitch() const { return static_cast<int>(m_width) * 4; }
-  BYTE* Bits() { return m_bits.data(); }
+  BYTE* Bits() { return m_bits.get(); }
 
  private:
   GlSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool);
@@ -90,7 +107,7 @@ class GlSurface final : public RefCounted<IDirect3DSurface9> {
   UINT m_height;
   D3DFORMAT m_format;
   D3DPOOL m_pool;
-  std::vector<BYTE> m_bits;
+  PixelMemory m_bits;
   bool m_locked = false;
 };
 
