@@ -16,6 +16,15 @@ Image Pattern(int width, int height) {
   return picture;
 }
 
+Image Crop(const Image& picture, int x, int y, int width, int height) {
+  Image part{width, height, {}};
+  if (x < 0 || y < 0 || x + width > picture.width || y + height > picture.height) return Image{};
+  part.pixels.reserve(static_cast<size_t>(width) * height);
+  for (int row = y; row < y + height; ++row)
+    for (int col = x; col < x + width; ++col) part.pixels.push_back(picture.At(col, row));
+  return part;
+}
+
 bool Near(uint32_t a, uint32_t b, int tolerance) {
   for (int shift = 0; shift < 24; shift += 8) {
     const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);

@@ -15,6 +15,9 @@ constexpr uint32_t kFrame = 0xFFFF00;
 constexpr uint32_t kQuadrants[2][2] = {{0xC02020, 0x20C020}, {0x2020C0, 0xC020C0}};
 Image Pattern(int width, int height);
 
+// The part of the picture at (x, y), width x height (inside it).
+Image Crop(const Image& picture, int x, int y, int width, int height);
+
 // Each channel within tolerance.
 bool Near(uint32_t a, uint32_t b, int tolerance = 24);
 

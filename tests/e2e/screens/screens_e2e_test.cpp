@@ -192,12 +192,11 @@ TEST_F(TwoMonitors, OpeningStartsFromThePrimarysPictureAndTheOtherIsCovered) {
     EXPECT_TRUE(FirstFramesShow(
         *x_, *p, root,
         [&](const Image& shown, std::string* mismatch) {
-          const Image primary = x_->Grab(0, layout.primaryX, 0, kMonitorW, kMonitorH);
-          return ShowsPatternPart(primary, desktop_, layout.primaryX, 0, mismatch);
+          return ShowsPatternPart(Crop(shown, layout.primaryX, 0, kMonitorW, kMonitorH), desktop_,
+                                  layout.primaryX, 0, mismatch);
         },
         "two-monitors-first-frame-primary-" + side, &why))
         << why;
-    KeepPicture(x_->Grab(), "two-monitors-first-frame-primary-" + side);
     EXPECT_TRUE(OtherMonitorIsGrey(layout));
     p->Terminate();
     EXPECT_TRUE(p->WaitExit(milliseconds(3000)));
