@@ -165,11 +165,24 @@ bool QueryWindowSize(unsigned long id, int* pWidth, int* pHeight) {
   return true;
 }
 
+bool IsDrawableWindow(unsigned long id) {
+  xcb_connection_t* c = Connection();
+  if (!c || id == 0 || id > kMaxXid) return false;
+  xcb_generic_error_t* error = nullptr;
+  xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
+      c, xcb_get_window_attributes(c, static_cast<xcb_window_t>(id)), &error);
+  std::free(error);
+  const bool drawable = reply && reply->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT;
+  std::free(reply);
+  return drawable;
+}
+
 HWND ForeignHandleFromId(unsigned long id) {
   auto& handles = Handles();
   if (auto it = handles.find(id); it != handles.end()) return it->second.get();
-  int width, height;
-  if (!QueryWindowSize(id, &width, &height)) return nullptr;
+  // Geometry alone would accept a pixmap; Qt then makes no child, and drawing into that corrupts
+  // the GL driver's heap.
+  if (!IsDrawableWindow(id)) return nullptr;
   auto handle = std::make_unique<CForeignHandle>(static_cast<xcb_window_t>(id));
   handle->m_pWrapper = MakeForeignWrapper(handle.get());
   return handles.emplace(id, std::move(handle)).first->second.get();

@@ -12,8 +12,11 @@ class CWnd;
 // data[0] = command, data[1] = lParam), so tests can send SC_SCREENSAVE as a host would.
 constexpr const char kSysCommandAtomName[] = "_QRX_WM_SYSCOMMAND";
 
-// A lasting handle for a foreign X window; null when X has no such window.
+// A lasting handle for a foreign X window; null when the id names no input-output window (none
+// at all, a pixmap, an input-only window): nothing of ours could be drawn in it.
 HWND ForeignHandleFromId(unsigned long id);
+// True when the id names an existing input-output window (one round trip to X).
+bool IsDrawableWindow(unsigned long id);
 bool IsForeignHandle(HWND hWnd);
 unsigned long ForeignId(HWND hWnd);
 // Qt's stand-in for the foreign window (made on first use), to parent our windows to.

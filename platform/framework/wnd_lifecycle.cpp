@@ -63,6 +63,13 @@ BOOL CWnd::CreateNative(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindow
   // placed exactly in device pixels once it does.
   native->create();
   PlaceWindowAt(native, rect);
+  // X makes no child under a host that has gone in the meantime; Qt does not notice, and a
+  // device on the missing window corrupts the GL driver's heap. Fail before WM_CREATE instead.
+  if (child && IsForeignHandle(hWndParent) && !IsDrawableWindow(native->winId())) {
+    delete native;
+    PostNcDestroy();  // may delete this
+    return FALSE;
+  }
 
   m_dwStyle = dwStyle;
   AttachHandle(native, hWndParent);

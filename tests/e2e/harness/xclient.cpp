@@ -236,6 +236,29 @@ XWindow XClient::CreateHostWindow(int x, int y, int width, int height, uint32_t 
   return w;
 }
 
+XWindow XClient::CreatePixmap(int width, int height) {
+  const Pixmap pixmap =
+      XCreatePixmap(m->dpy, Root(), static_cast<unsigned>(width), static_cast<unsigned>(height),
+                    static_cast<unsigned>(DefaultDepth(m->dpy, DefaultScreen(m->dpy))));
+  Sync();
+  return pixmap;
+}
+
+void XClient::FreePixmap(XWindow pixmap) {
+  XFreePixmap(m->dpy, pixmap);
+  Sync();
+}
+
+XWindow XClient::CreateInputOnlyWindow(int x, int y, int width, int height) {
+  XSetWindowAttributes attrs{};
+  const Window w =
+      XCreateWindow(m->dpy, Root(), x, y, static_cast<unsigned>(width),
+                    static_cast<unsigned>(height), 0, 0, InputOnly, CopyFromParent, 0, &attrs);
+  XMapWindow(m->dpy, w);
+  Sync();
+  return w;
+}
+
 void XClient::ResizeWindow(XWindow window, int width, int height) {
   XResizeWindow(m->dpy, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
   Sync();

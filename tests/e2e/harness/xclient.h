@@ -74,6 +74,11 @@ class XClient {
 
   // A plain mapped window filled with rgb, as a screen-saver host's preview area.
   XWindow CreateHostWindow(int x, int y, int width, int height, uint32_t rgb);
+  // Ids a careless host might hand over: a pixmap, and a mapped input-only window (neither can be
+  // drawn into). FreePixmap takes the pixmap away; DestroyWindow the input-only window.
+  XWindow CreatePixmap(int width, int height);
+  void FreePixmap(XWindow pixmap);
+  XWindow CreateInputOnlyWindow(int x, int y, int width, int height);
   void ResizeWindow(XWindow window, int width, int height);
   void DestroyWindow(XWindow window);
   // Gives the window the keyboard focus (no window manager needed).

@@ -61,15 +61,51 @@ TEST(ForeignParent, ChildFillsTheHostFollowsItsResizeAndEndsWithIt) {
   ASSERT_TRUE(fwtest::PumpUntil([&] { return deleted; }));
 }
 
+// A pixmap and an input-only window answer some window requests, but nothing can be drawn into
+// them: a child made under either never exists.
 TEST(ForeignParent, IdsThatNameNoWindowGiveNoHandle) {
   REQUIRE_GUI();
-  const e2e::XWindow gone = fwtest::X().CreateHostWindow(0, 0, 10, 10, 0);
-  fwtest::X().DestroyWindow(gone);
-  const unsigned long ids[] = {0, gone, 0x1FFFFFF0, 0xFFFFFFFF, 0x7FFFFFFFFFFFull};
-  for (unsigned long id : ids) {
-    EXPECT_EQ(HWndFromNativeId(id), nullptr) << id;
-    EXPECT_EQ(CWnd::FromHandle(HWndFromNativeId(id)), nullptr) << id;
+  e2e::XClient& x = fwtest::X();
+  const e2e::XWindow gone = x.CreateHostWindow(0, 0, 10, 10, 0);
+  x.DestroyWindow(gone);
+  const e2e::XWindow pixmap = x.CreatePixmap(64, 48);
+  const e2e::XWindow inputOnly = x.CreateInputOnlyWindow(0, 0, 64, 48);
+  const struct {
+    const char* what;
+    unsigned long id;
+  } cases[] = {
+      {"zero", 0},
+      {"a destroyed window", gone},
+      {"an unused id", 0x1FFFFFF0},
+      {"beyond 29 bits", 0xFFFFFFFF},
+      {"beyond 32 bits", 0x7FFFFFFFFFFFull},
+      {"a pixmap", pixmap},
+      {"an input-only window", inputOnly},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(HWndFromNativeId(c.id), nullptr) << c.id;
+    EXPECT_EQ(CWnd::FromHandle(HWndFromNativeId(c.id)), nullptr) << c.id;
   }
+  x.FreePixmap(pixmap);
+  x.DestroyWindow(inputOnly);
+}
+
+// The host goes between our look at it and the child's creation: the child is never made, so
+// the creation fails before WM_CREATE; an auto-deleting window still deletes itself.
+TEST(ForeignParent, HostGoneBeforeTheChildExistsFailsTheCreation) {
+  REQUIRE_GUI();
+  e2e::XClient& x = fwtest::X();
+  const e2e::XWindow host = x.CreateHostWindow(0, 0, 100, 80, 0x102030);
+  CWnd* parent = CWnd::FromHandle(HWndFromNativeId(host));
+  ASSERT_NE(parent, nullptr);
+  x.DestroyWindow(host);
+
+  bool deleted = false;
+  auto* child = new CChildWnd(&deleted);
+  EXPECT_FALSE(
+      child->CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 100, 80}, parent, 0));
+  EXPECT_TRUE(deleted);
 }
 
 TEST(ForeignParent, ChildStyleWithoutParentFails) {
