@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/framework/native_window.h"
+#include "platform/framework/window_registry.h"
 #include "platform/framework/wnd.h"
 
 CWnd* MakeForeignWrapper(HWND hWnd);  // wnd_lifecycle.cpp
@@ -66,6 +68,26 @@ void DestroyChildLater(CWnd* child) {
       Qt::QueuedConnection);
 }
 
+// X ids of our windows that X destroyed under us: errors about them are expected, not news.
+std::vector<xcb_window_t>& GoneIds() {
+  static std::vector<xcb_window_t> ids;
+  return ids;
+}
+
+bool IsGoneId(xcb_window_t id) {
+  const auto& ids = GoneIds();
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// Our live window inside a foreign one with this X id; null when there is none.
+CNativeWindow* OwnWindowInForeign(xcb_window_t id) {
+  for (CWnd* w : LiveWindows()) {
+    CNativeWindow* native = NativeOf(w->m_hWnd);
+    if (native && native->m_bInForeignWindow && w->GetNativeId() == id) return native;
+  }
+  return nullptr;
+}
+
 void ParentResized(xcb_window_t parent, int width, int height) {
   for (Follow& f : Follows()) {
     if (f.parent != parent || (f.width == width && f.height == height)) continue;
@@ -79,7 +101,7 @@ void ParentGone(xcb_window_t parent) {
   auto& follows = Follows();
   for (auto it = follows.begin(); it != follows.end();) {
     if (it->parent == parent) {
-      DestroyChildLater(it->child);
+      OwnWindowGone(it->child->m_hWnd);
       it = follows.erase(it);
     } else {
       ++it;
@@ -128,7 +150,19 @@ class CX11EventFilter final : public QAbstractNativeEventFilter {
       }
       case XCB_DESTROY_NOTIFY: {
         auto* e = reinterpret_cast<xcb_destroy_notify_event_t*>(event);
-        if (e->event == e->window) ParentGone(e->window);
+        if (e->event != e->window) return false;
+        ParentGone(e->window);
+        if (CNativeWindow* own = OwnWindowInForeign(e->window)) OwnWindowGone(own);
+        return false;
+      }
+      case 0: {  // an error
+        auto* e = reinterpret_cast<xcb_generic_error_t*>(event);
+        if (e->error_code != XCB_WINDOW && e->error_code != XCB_DRAWABLE) return false;
+        if (IsGoneId(e->resource_id)) return true;
+        if (CNativeWindow* own = OwnWindowInForeign(e->resource_id)) {
+          OwnWindowGone(own);
+          return true;
+        }
         return false;
       }
       case XCB_CLIENT_MESSAGE: {
@@ -232,6 +266,14 @@ void FollowForeignParent(CWnd* child, HWND hWndParent) {
     QObject::connect(check, &QTimer::timeout, check, [] { CheckParents(); });
   }
   if (!check->isActive()) check->start();
+}
+
+void OwnWindowGone(HWND hWnd) {
+  CNativeWindow* native = NativeOf(hWnd);
+  if (!native || native->m_bGone || !native->m_pOwner) return;
+  native->MarkGone();
+  GoneIds().push_back(static_cast<xcb_window_t>(native->winId()));
+  DestroyChildLater(native->m_pOwner);
 }
 
 void StopFollowing(CWnd* child) {

@@ -1,6 +1,7 @@
 // (Framework internal) The X11 side of windows: foreign windows (another program's X window, such
-// as a screen-saver host's preview area) as parents, sized and followed by asking X, and the
-// client message that carries a system command to our windows. Depends on xcb and Qt Gui; every
+// as a screen-saver host's preview area) as parents, sized and followed by asking X, our windows
+// inside them that X destroys with them, and the client message that carries a system command
+// to our windows. Depends on xcb and Qt Gui; every
 // call is a harmless no-op (null, false) when Qt does not run on X11.
 #pragma once
 
@@ -25,6 +26,10 @@ QWindow* ForeignQWindow(HWND hWnd);
 CWnd* ForeignWrapper(HWND hWnd);
 // The X window's size; false when it does not exist (or there is no X).
 bool QueryWindowSize(unsigned long id, int* pWidth, int* pHeight);
+
+// Our window's X window has gone with its foreign parent: it draws no more, at once, and is
+// destroyed from the event loop.
+void OwnWindowGone(HWND hWnd);
 
 // Keeps child sized to the foreign parent's client area and destroys it when the parent goes.
 void FollowForeignParent(CWnd* child, HWND hWndParent);

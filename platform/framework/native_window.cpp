@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/framework/cursor.h"
+#include "platform/framework/foreign.h"
 
 namespace {
 
@@ -166,10 +167,22 @@ bool CNativeWindow::Dispatch(QEvent* e) {
 
 void CNativeWindow::timerEvent(QTimerEvent* e) {
   UINT_PTR id;
-  if (!m_pOwner || !m_timers.Find(e->timerId(), &id)) return;
+  if (!m_pOwner || m_bGone || !m_timers.Find(e->timerId(), &id)) return;
+  // A frame drawn just after the X window went makes Mesa's software GLX size its buffers from
+  // uninitialised memory (seconds of work, or a corrupt heap), and the parent's DestroyNotify may
+  // still be queued: ask X before each tick.
+  if (m_bInForeignWindow && !IsDrawableWindow(winId())) {
+    OwnWindowGone(this);
+    return;
+  }
   ++m_nDispatchDepth;
   Send(WM_TIMER, id);
   --m_nDispatchDepth;
+}
+
+void CNativeWindow::MarkGone() {
+  m_bGone = true;
+  m_timers.KillAll(this);
 }
 
 void CNativeWindow::SetActive(bool bActive) {

@@ -18,10 +18,16 @@ class CNativeWindow final : public QWindow, public HWND__ {
 
   QWindow* SurfaceWindow() override { return this; }
 
+  // Its X window has gone (with a foreign parent): no timer fires for it any more.
+  void MarkGone();
+
   CWnd* m_pOwner;
   CTimerTable m_timers;
   int m_nDispatchDepth = 0;
   bool m_bActive = false;
+  // Inside another program's window, which may take ours down with it at any moment.
+  bool m_bInForeignWindow = false;
+  bool m_bGone = false;
   QSize m_lastSize;
 
  protected:

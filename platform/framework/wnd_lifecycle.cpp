@@ -71,6 +71,7 @@ BOOL CWnd::CreateNative(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindow
     return FALSE;
   }
 
+  native->m_bInForeignWindow = child && IsForeignHandle(hWndParent);
   m_dwStyle = dwStyle;
   AttachHandle(native, hWndParent);
   if (child && IsForeignHandle(hWndParent)) FollowForeignParent(this, hWndParent);
@@ -90,6 +91,11 @@ BOOL CWnd::CreateNative(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindow
     return FALSE;
   }
   if (!m_hWnd) return FALSE;  // OnCreate destroyed the window itself
+  // The host may have gone while OnCreate set the window up.
+  if (native->m_bInForeignWindow && !IsDrawableWindow(native->winId())) {
+    DestroyWindow();  // may delete this
+    return FALSE;
+  }
   if (dwStyle & WS_VISIBLE) {
     // A window manager keeps its panels over an ordinary window (XWayland's too): a popup over
     // the whole primary monitor says it is the full-screen window, as Windows takes it to be.

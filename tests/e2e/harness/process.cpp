@@ -130,6 +130,17 @@ void StopServer(pid_t pid, std::chrono::milliseconds grace) {
   }
 }
 
+std::string SanitizerReport(const std::string& stderrText) {
+  for (const char* mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"}) {
+    const size_t at = stderrText.find(mark);
+    if (at == std::string::npos) continue;
+    const size_t start = stderrText.rfind('\n', at);
+    const size_t from = start == std::string::npos ? 0 : start + 1;
+    return stderrText.substr(from, stderrText.find('\n', at) - from);
+  }
+  return "";
+}
+
 RunResult RunProgram(const ProcessOptions& options, std::chrono::milliseconds timeout) {
   RunResult result;
   std::string why;

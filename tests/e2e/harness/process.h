@@ -68,6 +68,10 @@ struct RunResult {
 // reaped either way.
 void StopServer(pid_t pid, std::chrono::milliseconds grace = std::chrono::milliseconds(3000));
 
+// The first line of a report by AddressSanitizer, LeakSanitizer or UndefinedBehaviorSanitizer in
+// a program's stderr; empty when there is none (always, in builds without them).
+std::string SanitizerReport(const std::string& stderrText);
+
 // Starts, waits up to timeout (then kills) and collects the result.
 RunResult RunProgram(const ProcessOptions& options, std::chrono::milliseconds timeout);
 

@@ -236,19 +236,6 @@ XWindow XClient::CreateHostWindow(int x, int y, int width, int height, uint32_t 
   return w;
 }
 
-XWindow XClient::CreatePixmap(int width, int height) {
-  const Pixmap pixmap =
-      XCreatePixmap(m->dpy, Root(), static_cast<unsigned>(width), static_cast<unsigned>(height),
-                    static_cast<unsigned>(DefaultDepth(m->dpy, DefaultScreen(m->dpy))));
-  Sync();
-  return pixmap;
-}
-
-void XClient::FreePixmap(XWindow pixmap) {
-  XFreePixmap(m->dpy, pixmap);
-  Sync();
-}
-
 XWindow XClient::CreateInputOnlyWindow(int x, int y, int width, int height) {
   XSetWindowAttributes attrs{};
   const Window w =

@@ -74,10 +74,7 @@ class XClient {
 
   // A plain mapped window filled with rgb, as a screen-saver host's preview area.
   XWindow CreateHostWindow(int x, int y, int width, int height, uint32_t rgb);
-  // Ids a careless host might hand over: a pixmap, and a mapped input-only window (neither can be
-  // drawn into). FreePixmap takes the pixmap away; DestroyWindow the input-only window.
-  XWindow CreatePixmap(int width, int height);
-  void FreePixmap(XWindow pixmap);
+  // A mapped input-only window (nothing can be drawn into it), as a careless host might hand over.
   XWindow CreateInputOnlyWindow(int x, int y, int width, int height);
   void ResizeWindow(XWindow window, int width, int height);
   void DestroyWindow(XWindow window);

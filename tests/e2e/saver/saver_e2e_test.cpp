@@ -28,10 +28,9 @@ constexpr const char* kSettingsFile = "Veltran/Screen Saver QRX Logo/qrxlogo.ini
 constexpr milliseconds kStartTimeout(15000);
 // The opening effect lasts ten seconds.
 constexpr milliseconds kOpeningTimeout(25000);
-// A host window that disappears ends the preview, but not at once: Mesa's software renderer
-// makes each swap into the vanished window slow, and the parent's destruction is handled after
-// those frames (seen up to about 6.5 s on two busy cores).
-constexpr milliseconds kHostGoneTimeout(15000);
+// A host window that disappears ends the preview at once (well under 200 ms on an idle machine);
+// the margin covers two busy cores.
+constexpr milliseconds kHostGoneTimeout(1000);
 // An input must end the saver within a second; the margin covers process teardown.
 constexpr milliseconds kEndTimeout(1500);
 

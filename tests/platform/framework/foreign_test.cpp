@@ -13,16 +13,21 @@ namespace {
 
 class CChildWnd : public CWnd {
  public:
-  explicit CChildWnd(bool* pDeleted) : m_pDeleted(pDeleted) {}
+  explicit CChildWnd(bool* pDeleted, int* pTicks = nullptr)
+      : m_pDeleted(pDeleted), m_pTicks(pTicks) {}
   ~CChildWnd() override { *m_pDeleted = true; }
   int m_nDestroyed = 0;
 
  protected:
   void OnDestroy() override { ++m_nDestroyed; }
+  void OnTimer(UINT_PTR) override {
+    if (m_pTicks) ++*m_pTicks;
+  }
   void PostNcDestroy() override { delete this; }
 
  private:
   bool* m_pDeleted;
+  int* m_pTicks;
 };
 
 TEST(ForeignParent, ChildFillsTheHostFollowsItsResizeAndEndsWithIt) {
@@ -61,6 +66,29 @@ TEST(ForeignParent, ChildFillsTheHostFollowsItsResizeAndEndsWithIt) {
   ASSERT_TRUE(fwtest::PumpUntil([&] { return deleted; }));
 }
 
+// A frame drawn into the X window after it went makes Mesa's software GLX work on garbage sizes:
+// once X has destroyed the host, the child gets no further tick, even with the host's
+// DestroyNotify still queued behind a due timer.
+TEST(ForeignParent, ChildOfAVanishedHostGetsNoFurtherTick) {
+  REQUIRE_GUI();
+  e2e::XClient& x = fwtest::X();
+  const e2e::XWindow host = x.CreateHostWindow(0, 0, 120, 90, 0x102030);
+  CWnd* parent = CWnd::FromHandle(HWndFromNativeId(host));
+  ASSERT_NE(parent, nullptr);
+  bool deleted = false;
+  int ticks = 0;
+  auto* child = new CChildWnd(&deleted, &ticks);
+  ASSERT_TRUE(
+      child->CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 120, 90}, parent, 0));
+  ASSERT_EQ(child->SetTimer(1, 1, nullptr), 1u);
+  ASSERT_TRUE(fwtest::PumpUntil([&] { return ticks > 3; }));
+
+  x.DestroyWindow(host);  // done when it returns: X has processed the request
+  const int ticksAtDestruction = ticks;
+  ASSERT_TRUE(fwtest::PumpUntil([&] { return deleted; }));
+  EXPECT_EQ(ticks, ticksAtDestruction);
+}
+
 // A pixmap and an input-only window answer some window requests, but nothing can be drawn into
 // them: a child made under either never exists.
 TEST(ForeignParent, IdsThatNameNoWindowGiveNoHandle) {
@@ -68,7 +96,8 @@ TEST(ForeignParent, IdsThatNameNoWindowGiveNoHandle) {
   e2e::XClient& x = fwtest::X();
   const e2e::XWindow gone = x.CreateHostWindow(0, 0, 10, 10, 0);
   x.DestroyWindow(gone);
-  const e2e::XWindow pixmap = x.CreatePixmap(64, 48);
+  const e2e::XPixmap pixmap =
+      x.CreatePixmap(e2e::Image{64, 48, std::vector<uint32_t>(64 * 48, 0x00FF00)});
   const e2e::XWindow inputOnly = x.CreateInputOnlyWindow(0, 0, 64, 48);
   const struct {
     const char* what;
