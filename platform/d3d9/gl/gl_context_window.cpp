@@ -89,6 +89,7 @@ class WindowSurfaceHost final : public GlSurfaceHost {
 }  // namespace
 
 std::unique_ptr<GlSurfaceHost> CreateWindowSurfaceHost(QWindow* window, bool vsync) {
+  LinkDrawableSizeFix();
   SetLastSurfaceHostError("");
   if (qGuiApp == nullptr || window == nullptr) {
     SetLastSurfaceHostError("no application or no window");
