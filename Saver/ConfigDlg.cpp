@@ -1,9 +1,14 @@
 #include "ConfigDlg.h"
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "AboutDlg.h"
 #include "AppIcon.h"
 #include "DialogTemplates.h"
 #include "Resources.h"
+#include "SaverApp.h"
 #include "platform/framework/app.h"
 
 // The preview is part of the dialog object, so it must not delete itself.
@@ -95,8 +100,17 @@ void CConfigDlg::OnPendulous() {
   m_wndPreview.m_scene.m_bPendulous = m_btnPendulous.GetCheck() == BST_CHECKED ? 1 : 0;
 }
 
+// The options are stored here, so that a write that fails can leave the dialog open: the user is
+// told, and can try again or cancel.
 void CConfigDlg::OnClickedOk() {
   m_bEndWithEffect = m_btnEndWithEffect.GetCheck() == BST_CHECKED ? 1 : 0;
   m_bPendulous = m_btnPendulous.GetCheck() == BST_CHECKED ? 1 : 0;
+  if (!SaverApp()->StoreOptions(m_rgbBackground, m_bEndWithEffect, m_bPendulous)) {
+    const std::string file = SaverApp()->GetProfileFilePath();
+    std::vector<char> text(sizeof kOptionsNotStored + file.size());
+    std::snprintf(text.data(), text.size(), kOptionsNotStored, file.c_str());
+    MessageBox(m_hWnd, text.data(), kErrorCaption, MB_OK | MB_ICONERROR);
+    return;
+  }
   CDialog::OnOK();
 }

@@ -1,6 +1,6 @@
 // CConfigDlg: the configuration dialog (dialog 102). Edits the three options over a live preview
-// of the saver; the caller stores them when the dialog ends with OK. Depends on the framework's
-// dialogs and the render window.
+// of the saver and stores them on OK through the application (a failed write keeps it open).
+// Depends on the framework's dialogs, the render window and the application object.
 #pragma once
 
 #include "Render/BaseWnd.h"

@@ -27,6 +27,12 @@ inline constexpr const char kDeviceNotAvailable[] =
 inline constexpr const char kDeviceUnknownFailure[] =
     "Diemžēl nespējam startēt Direct3D nezināma iemesla dēļ.";
 
+// The configuration dialog's OK when the options cannot be stored (a box with kErrorCaption;
+// "%s" is the settings file). The dialog stays open.
+inline constexpr const char kOptionsNotStored[] =
+    "Diemžēl nespējam saglabāt iestatījumus failā \"%s\".\nPārbaudiet, vai mapē drīkst rakstīt "
+    "un vai diskā pietiek vietas, tad vēlreiz spiediet \"Labi\" vai arī \"Atcelt\".";
+
 // The configuration dialog's controls, and the About entry of its system menu.
 inline constexpr int IDC_PREVIEW_FRAME = 1000;
 inline constexpr int IDC_PENDULOUS = 1004;

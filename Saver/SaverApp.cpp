@@ -9,6 +9,8 @@
 #include "Render/BaseWnd.h"
 #include "SaverWnd.h"
 #include "platform/d3d9/gl/gl_front_buffer.h"
+#include "Resources.h"
+#include "platform/framework/msgbox.h"
 #include "platform/framework/sysinfo.h"
 #include "platform/framework/trace.h"
 #include "platform/framework/wnd.h"
@@ -21,6 +23,7 @@ CSaverApp* SaverApp() { return static_cast<CSaverApp*>(AfxGetApp()); }
 
 BOOL CSaverApp::InitInstance() {
   CWinApp::InitInstance();
+  SetMessageBoxOkText(kOkText);
   const SaverCommand cmd = ParseCommandLine(m_argc, m_argv, std::getenv("XSCREENSAVER_WINDOW"));
   LoadOptions(cmd.overrides);
   m_bShowFps = cmd.showFps;
@@ -96,9 +99,13 @@ void CSaverApp::RunConfigDialog(CWnd* pOwner) {
   dlg.m_rgbBackground = m_rgbBackground;
   dlg.m_bEndWithEffect = m_bEndWithEffect;
   dlg.m_bPendulous = m_bPendulous;
-  if (dlg.DoModal() != IDOK) return;
-  WriteProfileInt(kOptionsSection, kOptBackgroundColor.entry,
-                  static_cast<int>(dlg.m_rgbBackground));
-  WriteProfileInt(kOptionsSection, kOptEndWithEffect.entry, dlg.m_bEndWithEffect);
-  WriteProfileInt(kOptionsSection, kOptPendulous.entry, dlg.m_bPendulous);
+  // OK has stored the options before the dialog ended (a failed write keeps it open).
+  dlg.DoModal();
+}
+
+BOOL CSaverApp::StoreOptions(COLORREF rgbBackground, BOOL bEndWithEffect, BOOL bPendulous) {
+  return WriteProfileInt(kOptionsSection, kOptBackgroundColor.entry,
+                         static_cast<int>(rgbBackground)) &&
+         WriteProfileInt(kOptionsSection, kOptEndWithEffect.entry, bEndWithEffect) &&
+         WriteProfileInt(kOptionsSection, kOptPendulous.entry, bPendulous);
 }

@@ -21,8 +21,11 @@ class CSaverApp : public CWinApp {
   void LoadOptions(const COptionOverrides& overrides = {});
   // Fills g_szProgramFolder from the program file's path.
   void FindProgramFolder();
-  // Runs the configuration dialog owned by pOwner (may be null); stores the options on OK.
+  // Runs the configuration dialog owned by pOwner (may be null); its OK stores the options.
   void RunConfigDialog(CWnd* pOwner);
+  // Writes the three options to the settings file; FALSE when it cannot be written (the file is
+  // then as it was, or holds the values written before the failing one).
+  BOOL StoreOptions(COLORREF rgbBackground, BOOL bEndWithEffect, BOOL bPendulous);
 
   COLORREF m_rgbBackground = 0;
   BOOL m_bEndWithEffect = FALSE;

@@ -1,6 +1,8 @@
 #include "process.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -72,6 +74,8 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const ProcessOptions& options,
     dup2(err, STDERR_FILENO);
     if (!options.workdir.empty() && chdir(options.workdir.c_str()) != 0) _exit(126);
     setpgid(0, 0);  // a group of its own, so nothing else is hit by a kill
+    // Fails (harmlessly) where the process has no such capability to give up.
+    if (options.obeyFilePermissions) prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }

@@ -261,6 +261,29 @@ void XClient::Focus(XWindow window) {
   Sync();
 }
 
+XWindow XClient::TransientFor(XWindow window) {
+  Window owner = 0;
+  return XGetTransientForHint(m->dpy, window, &owner) ? owner : 0;
+}
+
+bool XClient::HasWmState(XWindow window, const char* stateName) {
+  const Atom stateAtom = XInternAtom(m->dpy, "_NET_WM_STATE", False);
+  const Atom wanted = XInternAtom(m->dpy, stateName, False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(m->dpy, window, stateAtom, 0, 64, False, XA_ATOM, &type, &format, &count,
+                         &after, &data) == Success &&
+      data && format == 32) {
+    const auto* atoms = reinterpret_cast<const unsigned long*>(data);
+    for (unsigned long i = 0; i < count; ++i) found = found || atoms[i] == wanted;
+  }
+  if (data) XFree(data);
+  return found;
+}
+
 XWindow XClient::FocusedWindow() {
   Window focus = 0;
   int revert = 0;

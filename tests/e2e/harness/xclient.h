@@ -78,6 +78,10 @@ class XClient {
   XWindow CreateInputOnlyWindow(int x, int y, int width, int height);
   void ResizeWindow(XWindow window, int width, int height);
   void DestroyWindow(XWindow window);
+  // The window this one is transient for (WM_TRANSIENT_FOR); 0 when none.
+  XWindow TransientFor(XWindow window);
+  // Whether the window's _NET_WM_STATE holds the atom of that name ("_NET_WM_STATE_MODAL").
+  bool HasWmState(XWindow window, const char* stateName);
   // Gives the window the keyboard focus (no window manager needed).
   void Focus(XWindow window);
   // The window that has the keyboard focus (0 for none, 1 for PointerRoot).
