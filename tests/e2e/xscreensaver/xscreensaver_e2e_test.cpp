@@ -90,6 +90,10 @@ std::string EnvironmentValue(pid_t pid, const std::string& name) {
   return {};
 }
 
+// The private folders these tests make for the daemon's user (kept out of the scan: the tests
+// run in parallel, and another test's folder comes and goes while this one runs).
+constexpr const char kFixturePrefix[] = "qrx-xss-";
+
 // What the daemon's user owns in the places where temporary files go.
 std::set<std::string> TemporaryFilesOf(uid_t uid, const std::vector<fs::path>& places) {
   std::set<std::string> files;
@@ -98,6 +102,10 @@ std::set<std::string> TemporaryFilesOf(uid_t uid, const std::vector<fs::path>& p
     for (auto it = fs::recursive_directory_iterator(
              place, fs::directory_options::skip_permission_denied, ec);
          it != fs::recursive_directory_iterator(); it.increment(ec)) {
+      if (it.depth() == 0 && it->path().filename().string().rfind(kFixturePrefix, 0) == 0) {
+        it.disable_recursion_pending();
+        continue;
+      }
       struct stat st {};
       if (lstat(it->path().c_str(), &st) == 0 && st.st_uid == uid) files.insert(it->path());
     }
@@ -132,7 +140,7 @@ class XScreenSaverE2E : public ::testing::Test {
     x_ = XClient::Open(server_->DisplayName(), &why);
     ASSERT_NE(x_, nullptr) << why;
 
-    char dir[] = "/tmp/qrx-xss-XXXXXX";
+    char dir[] = "/tmp/qrx-xss-XXXXXX";  // kFixturePrefix
     ASSERT_NE(mkdtemp(dir), nullptr);
     root_ = dir;
     fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
