@@ -332,21 +332,24 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const void*) {
       ApplyDrawColorMask();
     }
   }
+  // D3DPRESENT_INTERVAL_DEFAULT shows at most one frame per refresh. Swap interval 1 gives that
+  // where vsync works; where it does not (Xvfb, some drivers) we wait ourselves, until a deadline
+  // on a steady grid, so a 1 ms frame timer does not burn the CPU and frames leave at even
+  // intervals whatever each one cost. The frame goes to the driver first, so a renderer that
+  // draws on threads of its own finishes it meanwhile. INTERVAL_IMMEDIATE presents at once.
+  if (m_pacePresents) {
+    const auto period = std::chrono::duration_cast<PresentPacer::Clock::duration>(
+        std::chrono::duration<double>(1.0 / m_host->RefreshRateHz()));
+    const auto now = PresentPacer::Clock::now();
+    const auto showAt = m_pacer.ShowAt(now, period);
+    if (showAt > now) {
+      glFlush();
+      std::this_thread::sleep_until(showAt);
+    }
+  }
   m_host->SwapBuffers();
   m_frameOpen = false;
   CheckGlError("Present");
-
-  // D3DPRESENT_INTERVAL_DEFAULT completes at most one Present per refresh. Swap interval 1 gives
-  // that where vsync works; where it does not (Xvfb, some drivers) we sleep out the period so a
-  // 1 ms frame timer does not burn the CPU. INTERVAL_IMMEDIATE presents at once.
-  if (!m_pacePresents) return D3D_OK;
-  const auto period = std::chrono::duration<double>(1.0 / m_host->RefreshRateHz());
-  const auto now = std::chrono::steady_clock::now();
-  if (m_presentedOnce && now - m_lastPresent < period) {
-    std::this_thread::sleep_for(period - (now - m_lastPresent));
-  }
-  m_lastPresent = std::chrono::steady_clock::now();
-  m_presentedOnce = true;
   return D3D_OK;
 }
 

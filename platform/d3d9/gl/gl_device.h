@@ -15,6 +15,7 @@
 #include "platform/d3d9/gl/gl_refcounted.h"
 #include "platform/d3d9/gl/gl_resources.h"
 #include "platform/d3d9/gl/gl_shaders.h"
+#include "platform/d3d9/gl/present_pacer.h"
 #include "platform/d3dx9/d3dx9math.h"
 
 namespace qrx::gl {
@@ -178,8 +179,7 @@ class GlDevice final : public RefCounted<IDirect3DDevice9> {
   UINT m_attribStride = 0;
   DWORD m_attribFvf = 0;
 
-  std::chrono::steady_clock::time_point m_lastPresent{};
-  bool m_presentedOnce = false;
+  PresentPacer m_pacer;
 };
 
 }  // namespace qrx::gl
