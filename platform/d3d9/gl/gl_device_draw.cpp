@@ -183,7 +183,7 @@ HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex
   FvfLayout layout;
   GLenum mode = 0;
   UINT count = 0;
-  if (!m_inScene || m_stream == nullptr || !LayoutOf(m_fvf, &layout) ||
+  if (!m_inScene || m_stream == nullptr || m_stream->IsLocked() || !LayoutOf(m_fvf, &layout) ||
       !PrimitiveToGl(PrimitiveType, PrimitiveCount, &mode, &count)) {
     return D3DERR_INVALIDCALL;
   }

@@ -1,6 +1,7 @@
 #include "platform/d3d9/gl/gl_resources.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "platform/d3d9/gl/d3d_gl_differences.h"
@@ -38,7 +39,9 @@ bool ResolveLockRect(const RECT* pRect, UINT width, UINT height, RECT* out) {
 
 // ---- Vertex buffer -----------------------------------------------------------------------------
 
-GlVertexBuffer::GlVertexBuffer(GlDevice* device) : m_device(device) { m_device->AddRef(); }
+GlVertexBuffer::GlVertexBuffer(GlDevice* device, UINT length) : m_device(device), m_length(length) {
+  m_device->AddRef();
+}
 
 GlVertexBuffer::~GlVertexBuffer() {
   m_device->ForgetResource(this);
@@ -48,23 +51,25 @@ GlVertexBuffer::~GlVertexBuffer() {
 }
 
 HRESULT GlVertexBuffer::Create(GlDevice* device, UINT length, GlVertexBuffer** out) {
-  auto* vb = new (std::nothrow) GlVertexBuffer(device);
+  auto* vb = new (std::nothrow) GlVertexBuffer(device, length);
   if (vb == nullptr) return E_OUTOFMEMORY;
-  try {
-    vb->m_data.assign(length, 0);
-  } catch (const std::bad_alloc&) {
-    vb->Release();
-    return E_OUTOFMEMORY;
-  }
   if (!device->MakeCurrent()) {
     vb->Release();
     return D3DERR_INVALIDCALL;
   }
   GlOutOfMemory();  // start from a clean error state
   vb->m_buffer = GlBuffer::Create();
-  glBindBuffer(GL_ARRAY_BUFFER, vb->m_buffer.get());
-  glBufferData(GL_ARRAY_BUFFER, length, vb->m_data.data(), GL_STATIC_DRAW);
-  if (GlOutOfMemory()) {
+  glBindBuffer(GL_COPY_WRITE_BUFFER, vb->m_buffer.get());
+  glBufferData(GL_COPY_WRITE_BUFFER, length, nullptr, GL_STATIC_DRAW);
+  // A new buffer reads as zeros, written in place.
+  void* bytes = length > 0 ? glMapBufferRange(GL_COPY_WRITE_BUFFER, 0, length,
+                                              GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT)
+                           : nullptr;
+  if (bytes != nullptr) {
+    std::memset(bytes, 0, length);
+    glUnmapBuffer(GL_COPY_WRITE_BUFFER);
+  }
+  if (GlOutOfMemory() || (length > 0 && bytes == nullptr)) {
     vb->Release();
     return D3DERR_OUTOFVIDEOMEMORY;
   }
@@ -72,31 +77,32 @@ HRESULT GlVertexBuffer::Create(GlDevice* device, UINT length, GlVertexBuffer** o
   return D3D_OK;
 }
 
-HRESULT GlVertexBuffer::Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags) {
+HRESULT GlVertexBuffer::Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD) {
   if (ppbData == nullptr) return D3DERR_INVALIDCALL;
-  const UINT length = Length();
-  if (OffsetToLock > length) return D3DERR_INVALIDCALL;
-  const UINT size = SizeToLock == 0 ? length - OffsetToLock : SizeToLock;
-  if (size > length - OffsetToLock) return D3DERR_INVALIDCALL;
-  *ppbData = m_data.data() + OffsetToLock;
-  ++m_lockCount;
-  if ((Flags & D3DLOCK_READONLY) == 0 && size > 0) {
-    const UINT end = OffsetToLock + size;
-    m_dirtyBegin = m_dirty ? std::min(m_dirtyBegin, OffsetToLock) : OffsetToLock;
-    m_dirtyEnd = m_dirty ? std::max(m_dirtyEnd, end) : end;
-    m_dirty = true;
+  if (OffsetToLock > m_length) return D3DERR_INVALIDCALL;
+  const UINT size = SizeToLock == 0 ? m_length - OffsetToLock : SizeToLock;
+  if (size > m_length - OffsetToLock) return D3DERR_INVALIDCALL;
+  if (m_lockCount == 0) {
+    // The whole buffer, readable and writable, whatever this lock asks: a nested lock may ask
+    // more than the first.
+    if (m_length == 0 || !m_device->MakeCurrent()) return D3DERR_INVALIDCALL;
+    glBindBuffer(GL_COPY_WRITE_BUFFER, m_buffer.get());
+    m_mapped = static_cast<BYTE*>(
+        glMapBufferRange(GL_COPY_WRITE_BUFFER, 0, m_length, GL_MAP_READ_BIT | GL_MAP_WRITE_BIT));
+    if (m_mapped == nullptr) return D3DERR_INVALIDCALL;
   }
+  *ppbData = m_mapped + OffsetToLock;
+  ++m_lockCount;
   return D3D_OK;
 }
 
 HRESULT GlVertexBuffer::Unlock() {
   if (m_lockCount == 0) return D3DERR_INVALIDCALL;
-  if (--m_lockCount > 0 || !m_dirty) return D3D_OK;
-  m_dirty = false;
+  if (--m_lockCount > 0) return D3D_OK;
+  m_mapped = nullptr;
   if (!m_device->MakeCurrent()) return D3DERR_INVALIDCALL;
-  glBindBuffer(GL_ARRAY_BUFFER, m_buffer.get());
-  glBufferSubData(GL_ARRAY_BUFFER, m_dirtyBegin, m_dirtyEnd - m_dirtyBegin,
-                  m_data.data() + m_dirtyBegin);
+  glBindBuffer(GL_COPY_WRITE_BUFFER, m_buffer.get());
+  glUnmapBuffer(GL_COPY_WRITE_BUFFER);
   return D3D_OK;
 }
 

@@ -1,12 +1,11 @@
-// The device's resources: vertex buffers (a CPU copy that Lock hands out, uploaded to GL at
-// Unlock), textures (their texels live in GL only; a lock borrows a CPU copy until Unlock) and
-// system-memory surfaces (CPU only). Depends on gl_owners.h; each GL resource holds a reference
+// The device's resources: vertex buffers and textures, whose contents live in GL only (a vertex
+// buffer's lock maps it, a texture's lock borrows a CPU copy until Unlock), and system-memory
+// surfaces (CPU only). Depends on gl_owners.h; each GL resource holds a reference
 // to its device, whose context owns the GL objects.
 #pragma once
 
 #include <cstdlib>
 #include <memory>
-#include <vector>
 
 #include "platform/d3d9/gl/gl_owners.h"
 #include "platform/d3d9/gl/gl_refcounted.h"
@@ -28,23 +27,23 @@ class GlVertexBuffer final : public RefCounted<IDirect3DVertexBuffer9> {
   // Returns D3D_OK, E_OUTOFMEMORY or D3DERR_OUTOFVIDEOMEMORY.
   static HRESULT Create(GlDevice* device, UINT length, GlVertexBuffer** out);
 
+  // Maps the GL buffer until the last Unlock (locks nest); a buffer is not drawn while locked.
   HRESULT Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags) override;
   HRESULT Unlock() override;
 
   GLuint Name() const { return m_buffer.get(); }
-  UINT Length() const { return static_cast<UINT>(m_data.size()); }
+  UINT Length() const { return m_length; }
+  bool IsLocked() const { return m_lockCount > 0; }
 
  private:
-  explicit GlVertexBuffer(GlDevice* device);
+  GlVertexBuffer(GlDevice* device, UINT length);
   ~GlVertexBuffer() override;
 
   GlDevice* m_device;
-  std::vector<BYTE> m_data;
+  UINT m_length;
   GlBuffer m_buffer;
   int m_lockCount = 0;
-  bool m_dirty = false;
-  UINT m_dirtyBegin = 0;
-  UINT m_dirtyEnd = 0;
+  BYTE* m_mapped = nullptr;
 };
 
 // The texels live in GL only: a picture the size of the screen is not kept twice. A lock hands

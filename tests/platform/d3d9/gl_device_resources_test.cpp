@@ -14,12 +14,21 @@ TEST_F(Device, VertexBufferLockReadsBackWhatWasWritten) {
   ASSERT_EQ(m_device->CreateVertexBuffer(128, 0, kFvfNT, D3DPOOL_DEFAULT, &vb, nullptr), D3D_OK);
   BYTE* p = nullptr;
   ASSERT_EQ(vb->Lock(0, 0, reinterpret_cast<void**>(&p), 0), D3D_OK);
+  for (int i = 0; i < 128; ++i) EXPECT_EQ(p[i], 0) << "a new buffer reads as zeros, byte " << i;
   for (int i = 0; i < 128; ++i) p[i] = static_cast<BYTE>(i * 3);
   ASSERT_EQ(vb->Unlock(), D3D_OK);
-  // A partial lock addresses the same bytes from its offset.
+  // A partial lock addresses the same bytes from its offset; a nested one shares them.
   BYTE* q = nullptr;
+  BYTE* r = nullptr;
   ASSERT_EQ(vb->Lock(32, 16, reinterpret_cast<void**>(&q), D3DLOCK_READONLY), D3D_OK);
   for (int i = 0; i < 16; ++i) EXPECT_EQ(q[i], static_cast<BYTE>((32 + i) * 3));
+  ASSERT_EQ(vb->Lock(40, 8, reinterpret_cast<void**>(&r), 0), D3D_OK);
+  r[0] = 0xEE;
+  EXPECT_EQ(q[8], 0xEE);
+  ASSERT_EQ(vb->Unlock(), D3D_OK);
+  ASSERT_EQ(vb->Unlock(), D3D_OK);
+  ASSERT_EQ(vb->Lock(40, 1, reinterpret_cast<void**>(&q), D3DLOCK_READONLY), D3D_OK);
+  EXPECT_EQ(q[0], 0xEE) << "written under a nested lock";
   ASSERT_EQ(vb->Unlock(), D3D_OK);
   EXPECT_EQ(vb->Unlock(), D3DERR_INVALIDCALL) << "not locked";
   EXPECT_EQ(vb->Lock(120, 16, reinterpret_cast<void**>(&q), 0), D3DERR_INVALIDCALL);
@@ -154,6 +163,10 @@ TEST_F(Device, BadDrawsAreRefusedWithoutHarm) {
   EXPECT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLELIST, 1, 1), D3DERR_INVALIDCALL) << "past end";
   EXPECT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0xFFFFFFFFu, 1), D3DERR_INVALIDCALL);
   EXPECT_EQ(m_device->DrawPrimitive(static_cast<D3DPRIMITIVETYPE>(99), 0, 1), D3DERR_INVALIDCALL);
+  void* bytes = nullptr;
+  ASSERT_EQ(vb->Lock(0, 0, &bytes, D3DLOCK_READONLY), D3D_OK);
+  EXPECT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL) << "locked";
+  ASSERT_EQ(vb->Unlock(), D3D_OK);
   EXPECT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
   EXPECT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL)
       << "inside a scene";
