@@ -44,8 +44,7 @@ bool StripedDesktop(BYTE* bits, int pitch, int width, int height) {
 
 // Draws frames, each stepMs of clock later than the last, and reads the last one back (which
 // waits for the renderer's threads). Prints CPU per frame.
-void Measure(const char* phase, CScene& scene, int frames, DWORD stepMs, UINT width,
-             UINT height) {
+void Measure(const char* phase, CScene& scene, int frames, DWORD stepMs, UINT width, UINT height) {
   IDirect3DSurface9* surface = nullptr;
   scene.m_pDevice->CreateOffscreenPlainSurface(width, height, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM,
                                                &surface, nullptr);
