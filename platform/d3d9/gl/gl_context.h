@@ -24,7 +24,7 @@ class GlSurfaceHost {
   virtual unsigned DefaultFramebuffer() const = 0;
   // Window hosts: shows the back buffer. No-op offscreen.
   virtual void SwapBuffers() = 0;
-  // The window's screen refresh rate in Hz (60 when unknown); 0 offscreen.
+  // The window's screen refresh rate in Hz as the system reports it (0: unknown); 0 offscreen.
   virtual double RefreshRateHz() const = 0;
 
  protected:

@@ -66,8 +66,7 @@ class WindowSurfaceHost final : public GlSurfaceHost {
   }
   double RefreshRateHz() const override {
     const QScreen* screen = m_window.isNull() ? nullptr : m_window->screen();
-    const double hz = screen != nullptr ? screen->refreshRate() : 0.0;
-    return hz > 1.0 ? hz : 60.0;
+    return screen != nullptr ? screen->refreshRate() : 0.0;
   }
 
  protected:

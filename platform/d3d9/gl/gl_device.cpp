@@ -338,8 +338,7 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const void*) {
   // intervals whatever each one cost. The frame goes to the driver first, so a renderer that
   // draws on threads of its own finishes it meanwhile. INTERVAL_IMMEDIATE presents at once.
   if (m_pacePresents) {
-    const auto period = std::chrono::duration_cast<PresentPacer::Clock::duration>(
-        std::chrono::duration<double>(1.0 / m_host->RefreshRateHz()));
+    const auto period = PresentPacer::RefreshPeriod(m_host->RefreshRateHz());
     const auto now = PresentPacer::Clock::now();
     const auto showAt = m_pacer.ShowAt(now, period);
     if (showAt > now) {

@@ -4,12 +4,20 @@
 #pragma once
 
 #include <chrono>
+#include <cmath>
 
 namespace qrx::gl {
 
 class PresentPacer {
  public:
   using Clock = std::chrono::steady_clock;
+
+  // One refresh of a display that reports `hz`; 60 Hz where it reports none (Xvfb, some drivers
+  // report 0), so frames never come faster than a common display shows them.
+  static Clock::duration RefreshPeriod(double hz) {
+    const double rate = hz > 1.0 && std::isfinite(hz) ? hz : 60.0;
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
+  }
 
   // The moment the frame ready at `now` may be shown: `now` for the first frame, the next
   // deadline when the frame is early, `now` when it is late. A frame less than a period late

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace qrx::gl {
@@ -43,6 +44,28 @@ TEST(PresentPacer, FramesLeaveOnTheGridWhateverTheyCost) {
       {"a stall starts a new grid", {0, 10, 55, 56, 57}, {0, 10, 55, 65, 75}},
   };
   for (const Case& c : cases) EXPECT_EQ(ShownAt(c.ready), c.shown) << c.name;
+}
+
+TEST(PresentPacer, RefreshPeriodFallsBackToSixtyHertz) {
+  using std::chrono::duration;
+  const struct {
+    double hz;
+    double periodMs;
+  } cases[] = {
+      {60.0, 1000.0 / 60},
+      {75.0, 1000.0 / 75},
+      {144.0, 1000.0 / 144},
+      // No rate (Xvfb reports 0) or one no display has: 60 Hz.
+      {0.0, 1000.0 / 60},
+      {-1.0, 1000.0 / 60},
+      {0.5, 1000.0 / 60},
+      {std::numeric_limits<double>::quiet_NaN(), 1000.0 / 60},
+      {std::numeric_limits<double>::infinity(), 1000.0 / 60},
+  };
+  for (const auto& c : cases) {
+    const double ms = duration<double, std::milli>(PresentPacer::RefreshPeriod(c.hz)).count();
+    EXPECT_NEAR(ms, c.periodMs, 1e-6) << c.hz << " Hz";
+  }
 }
 
 }  // namespace
