@@ -50,7 +50,6 @@ GlDevice::~GlDevice() {
   if (!m_host->MakeCurrent()) {
     // The context cannot be reached; destroying it frees its objects.
     for (Variant& v : m_variants) v.program.program.Abandon();
-    m_vertexShader.Abandon();
     m_vao.Abandon();
     m_sampler.Abandon();
     m_fbo.Abandon();
@@ -84,11 +83,6 @@ HRESULT GlDevice::InitGl() {
   }
   DrainGlErrors();
   m_depthRange = SetUpDepthRange(ClipControlAllowed());
-  std::string log;
-  if (!CompileVertexShader(m_depthRange, &m_vertexShader, &log)) {
-    DeviceTrace("the fixed-function vertex stage does not build: %s", log.c_str());
-    return D3DERR_NOTAVAILABLE;
-  }
   // The variant for untextured drawing is built now, so a context that cannot run our shaders
   // is refused here rather than at the first draw.
   if (SelectVariant() == nullptr) return D3DERR_NOTAVAILABLE;

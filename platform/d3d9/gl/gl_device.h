@@ -89,14 +89,14 @@ class GlDevice final : public RefCounted<IDirect3DDevice9> {
     kDirtyLight = 1u << 1,
     kDirtyMaterial = 1u << 2,
     kDirtyLightingStates = 1u << 3,
-    kDirtyInputs = 1u << 4,
-    kDirtyProgramAll = 0x1Fu,
+    kDirtyProgramAll = 0x0Fu,
     kDirtyRaster = 1u << 5,
     kDirtySampler = 1u << 6,
     kDirtyAll = 0x7Fu,
   };
 
-  // A program for one fragment-stage state combination, built the first time it is drawn.
+  // A program for one combination of vertex inputs, lighting and fragment-stage states, built
+  // the first time it is drawn.
   struct Variant {
     std::uint64_t key = 0;
     FixedFunctionProgram program;
@@ -121,10 +121,11 @@ class GlDevice final : public RefCounted<IDirect3DDevice9> {
   Variant* SelectVariant();
   void MarkProgramsDirty(std::uint32_t groups);
   void UploadTransforms(const FixedFunctionProgram& p);
+  // The light that is lit: the lowest-numbered enabled one, or none.
+  const D3DLIGHT9* LitLight() const;
   void UploadLight(const FixedFunctionProgram& p);
   void UploadMaterial(const FixedFunctionProgram& p);
   void UploadLightingStates(const FixedFunctionProgram& p);
-  void UploadInputs(const FixedFunctionProgram& p);
   void CheckGlError(const char* where);
 
   // Context first: it must outlive every GL object below.
@@ -137,7 +138,6 @@ class GlDevice final : public RefCounted<IDirect3DDevice9> {
   bool m_pacePresents;  // D3DPRESENT_INTERVAL_DEFAULT / ONE on a window
 
   DepthRange m_depthRange = DepthRange::kShaderRemap;
-  GlShader m_vertexShader;
   Variant m_variants[kMaxVariants];
   int m_variantCount = 0;
   Variant* m_currentVariant = nullptr;
@@ -170,7 +170,7 @@ class GlDevice final : public RefCounted<IDirect3DDevice9> {
   DWORD m_fvf = 0;
   bool m_inScene = false;
   std::uint32_t m_dirty = kDirtyRaster | kDirtySampler;  // context state; uniforms: per variant
-  bool m_hasNormal = false;  // the current vertex format's inputs, for kDirtyInputs
+  bool m_hasNormal = false;  // the current vertex format's inputs, for the program variant
   bool m_hasDiffuse = false;
 
   // What the vertex array currently points at.

@@ -55,13 +55,15 @@ void GlDevice::UploadTransforms(const FixedFunctionProgram& p) {
   UploadMatrix3(p.normalMatrix, normal);
 }
 
-void GlDevice::UploadLight(const FixedFunctionProgram& p) {
-  // One light is lit: the lowest-numbered enabled one.
-  const D3DLIGHT9* light = nullptr;
-  for (DWORD i = 0; i < kMaxLights && light == nullptr; ++i) {
-    if (m_lightEnabled[i]) light = &m_lights[i];
+const D3DLIGHT9* GlDevice::LitLight() const {
+  for (DWORD i = 0; i < kMaxLights; ++i) {
+    if (m_lightEnabled[i]) return &m_lights[i];
   }
-  glUniform1i(p.lightOn, light != nullptr);
+  return nullptr;
+}
+
+void GlDevice::UploadLight(const FixedFunctionProgram& p) {
+  const D3DLIGHT9* light = LitLight();
   if (light == nullptr) return;
   const auto& v = m_view.m;
   const D3DVECTOR& pos = light->Position;
@@ -81,9 +83,6 @@ void GlDevice::UploadLight(const FixedFunctionProgram& p) {
     lz /= len;
   }
   glUniform3f(p.lightDirection, lx, ly, lz);
-  // Spot lights are lit as point lights (no cone); the saver uses a point light.
-  glUniform1i(p.lightType,
-              light->Type == D3DLIGHT_DIRECTIONAL ? kShaderLightDirectional : kShaderLightPoint);
   Uniform3(p.lightAmbient, light->Ambient);
   Uniform3(p.lightDiffuse, light->Diffuse);
   Uniform3(p.lightSpecular, light->Specular);
@@ -100,25 +99,16 @@ void GlDevice::UploadMaterial(const FixedFunctionProgram& p) {
 }
 
 void GlDevice::UploadLightingStates(const FixedFunctionProgram& p) {
-  const DWORD* rs = m_renderStates;
-  glUniform1i(p.lighting, rs[D3DRS_LIGHTING] != FALSE);
-  glUniform1i(p.specularEnable, rs[D3DRS_SPECULARENABLE] != FALSE);
-  glUniform1i(p.normalizeNormals, rs[D3DRS_NORMALIZENORMALS] != FALSE);
-  glUniform1i(p.localViewer, rs[D3DRS_LOCALVIEWER] != FALSE);
-  glUniform1i(p.colorVertex, rs[D3DRS_COLORVERTEX] != FALSE);
-  const ColorF ambient = FromD3DColor(rs[D3DRS_AMBIENT]);
+  const ColorF ambient = FromD3DColor(m_renderStates[D3DRS_AMBIENT]);
   glUniform3f(p.globalAmbient, ambient.r, ambient.g, ambient.b);
-}
-
-void GlDevice::UploadInputs(const FixedFunctionProgram& p) {
-  glUniform1i(p.hasNormal, m_hasNormal);
-  glUniform1i(p.hasDiffuse, m_hasDiffuse);
 }
 
 GlDevice::Variant* GlDevice::SelectVariant() {
   const FragmentKey key = MakeFragmentKey(
       m_texture != nullptr, m_renderStates[D3DRS_SPECULARENABLE] != FALSE, m_stageStates[0]);
-  const std::uint64_t packed = key.Packed();
+  const VertexKey vertexKey = MakeVertexKey(m_renderStates, m_hasNormal, m_hasDiffuse, LitLight());
+  // The fragment key takes the low 34 bits.
+  const std::uint64_t packed = key.Packed() | std::uint64_t{vertexKey.Packed()} << 40;
   if (m_currentVariant != nullptr && m_currentVariant->key == packed) return m_currentVariant;
   Variant* found = nullptr;
   for (int i = 0; i < m_variantCount && found == nullptr; ++i) {
@@ -131,7 +121,7 @@ GlDevice::Variant* GlDevice::SelectVariant() {
     Variant& v = m_variants[slot];
     std::string log;
     FixedFunctionProgram program;
-    if (!BuildFixedFunctionProgram(m_vertexShader.get(), key, &program, &log)) {
+    if (!BuildFixedFunctionProgram(m_depthRange, vertexKey, key, &program, &log)) {
       DeviceWarning("a fixed-function program does not build: %s", log.c_str());
       m_currentVariant = nullptr;
       return nullptr;
@@ -215,11 +205,8 @@ HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex
     optional(kAttrDiffuse, layout.diffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE);
     optional(kAttrTexCoord, layout.tex, 2, GL_FLOAT, GL_FALSE);
     if (layout.tex < 0) glVertexAttrib2f(kAttrTexCoord, 0.0f, 0.0f);
-    if (m_hasNormal != (layout.normal >= 0) || m_hasDiffuse != (layout.diffuse >= 0)) {
-      m_hasNormal = layout.normal >= 0;
-      m_hasDiffuse = layout.diffuse >= 0;
-      MarkProgramsDirty(kDirtyInputs);
-    }
+    m_hasNormal = layout.normal >= 0;
+    m_hasDiffuse = layout.diffuse >= 0;
     m_attribBuffer = m_stream;
     m_attribOffset = m_streamOffset;
     m_attribStride = stride;
@@ -234,7 +221,6 @@ HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex
     if (variant->dirty & kDirtyLight) UploadLight(p);
     if (variant->dirty & kDirtyMaterial) UploadMaterial(p);
     if (variant->dirty & kDirtyLightingStates) UploadLightingStates(p);
-    if (variant->dirty & kDirtyInputs) UploadInputs(p);
     variant->dirty = 0;
   }
   if (m_dirty != 0) {

@@ -8,8 +8,10 @@ namespace {
 
 // Lighting follows D3D9's per-vertex formula in camera space: emissive, ambient (global and the
 // light's), diffuse N.L and Blinn specular with a local viewer, all scaled by the light's
-// attenuation; colours are clamped per vertex and then interpolated (Gouraud).
-constexpr const char* kVertexShaderHead = R"(#version 330 core
+// attenuation; colours are clamped per vertex and then interpolated (Gouraud). The switches
+// (which inputs the vertices carry, the lighting states, the light's type) are compile-time
+// constants of each variant, so a software renderer runs only the branch taken.
+constexpr const char* kVertexShaderHead = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec4 a_diffuse;
@@ -18,18 +20,7 @@ layout(location = 3) in vec2 a_texCoord;
 uniform mat4 u_worldView;
 uniform mat4 u_projection;
 uniform mat3 u_normalMatrix;
-uniform bool u_hasNormal;
-uniform bool u_hasDiffuse;
-
-uniform bool u_lighting;
-uniform bool u_specularEnable;
-uniform bool u_normalizeNormals;
-uniform bool u_localViewer;
-uniform bool u_colorVertex;
 uniform vec3 u_globalAmbient;
-
-uniform bool u_lightOn;
-uniform int u_lightType;
 uniform vec3 u_lightPosition;
 uniform vec3 u_lightDirection;
 uniform vec3 u_lightAmbient;
@@ -56,22 +47,22 @@ void main() {
 constexpr const char* kVertexShaderTail = R"(
   v_texCoord = a_texCoord;
   v_specular = vec3(0.0);
-  if (!u_lighting) {
-    v_diffuse = u_hasDiffuse ? a_diffuse : vec4(1.0);
+  if (!LIGHTING) {
+    v_diffuse = HAS_DIFFUSE ? a_diffuse : vec4(1.0);
     return;
   }
-  vec4 cd = (u_hasDiffuse && u_colorVertex) ? a_diffuse : u_matDiffuse;
+  vec4 cd = (HAS_DIFFUSE && COLOR_VERTEX) ? a_diffuse : u_matDiffuse;
   vec3 N = vec3(0.0);
-  if (u_hasNormal) {
+  if (HAS_NORMAL) {
     N = u_normalMatrix * a_normal;
-    if (u_normalizeNormals && dot(N, N) > 0.0) N = normalize(N);
+    if (NORMALIZE_NORMALS && dot(N, N) > 0.0) N = normalize(N);
   }
   vec3 diffuse = u_matEmissive.rgb + u_matAmbient.rgb * u_globalAmbient;
   vec3 specular = vec3(0.0);
-  if (u_lightOn) {
+  if (LIGHT_ON) {
     vec3 L;
     float atten;
-    if (u_lightType == 3) {
+    if (LIGHT_TYPE == 3) {
       L = u_lightDirection;
       atten = 1.0;
     } else {
@@ -84,9 +75,9 @@ constexpr const char* kVertexShaderTail = R"(
     }
     float NdotL = max(dot(N, L), 0.0);
     diffuse += u_matAmbient.rgb * u_lightAmbient * atten + cd.rgb * u_lightDiffuse * NdotL * atten;
-    if (u_specularEnable && NdotL > 0.0) {
+    if (SPECULAR_ENABLE && NdotL > 0.0) {
       vec3 toEye = dot(V.xyz, V.xyz) > 0.0 ? normalize(-V.xyz) : vec3(0.0, 0.0, -1.0);
-      vec3 H = u_localViewer ? toEye + L : vec3(0.0, 0.0, 1.0) + L;
+      vec3 H = LOCAL_VIEWER ? toEye + L : vec3(0.0, 0.0, 1.0) + L;
       H = dot(H, H) > 0.0 ? normalize(H) : vec3(0.0);
       float NdotH = max(dot(N, H), 0.0);
       // pow(0, 0) is undefined in GLSL; x^0 is 1.
@@ -197,14 +188,49 @@ std::uint64_t FragmentKey::Packed() const {
   return v;
 }
 
-bool CompileVertexShader(DepthRange depthRange, GlShader* out, std::string* log) {
-  const char* sources[] = {kVertexShaderHead, DepthRemapGlsl(depthRange), kVertexShaderTail};
-  *out = Compile(GL_VERTEX_SHADER, sources, 3, log);
-  return static_cast<bool>(*out);
+VertexKey MakeVertexKey(const DWORD* renderStates, bool hasNormal, bool hasDiffuse,
+                        const D3DLIGHT9* light) {
+  VertexKey k;
+  k.hasNormal = hasNormal;
+  k.hasDiffuse = hasDiffuse;
+  k.lighting = renderStates[D3DRS_LIGHTING] != FALSE;
+  k.specular = renderStates[D3DRS_SPECULARENABLE] != FALSE;
+  k.normalizeNormals = renderStates[D3DRS_NORMALIZENORMALS] != FALSE;
+  k.localViewer = renderStates[D3DRS_LOCALVIEWER] != FALSE;
+  k.colorVertex = renderStates[D3DRS_COLORVERTEX] != FALSE;
+  k.lightOn = light != nullptr;
+  // Spot lights are lit as point lights (no cone); the saver uses a point light.
+  k.lightType = light != nullptr && light->Type == D3DLIGHT_DIRECTIONAL ? kShaderLightDirectional
+                                                                        : kShaderLightPoint;
+  return k;
 }
 
-bool BuildFixedFunctionProgram(GLuint vertexShader, const FragmentKey& key,
-                               FixedFunctionProgram* out, std::string* log) {
+std::uint32_t VertexKey::Packed() const {
+  return (hasNormal ? 1u : 0u) | (hasDiffuse ? 2u : 0u) | (lighting ? 4u : 0u) |
+         (specular ? 8u : 0u) | (normalizeNormals ? 16u : 0u) | (localViewer ? 32u : 0u) |
+         (colorVertex ? 64u : 0u) | (lightOn ? 128u : 0u) |
+         (static_cast<std::uint32_t>(lightType) << 8);
+}
+
+bool BuildFixedFunctionProgram(DepthRange depthRange, const VertexKey& vertexKey,
+                               const FragmentKey& key, FixedFunctionProgram* out,
+                               std::string* log) {
+  auto flag = [](bool on) { return on ? "true" : "false"; };
+  char vertexDefines[512];
+  std::snprintf(vertexDefines, sizeof vertexDefines,
+                "#version 330 core\n#define HAS_NORMAL %s\n#define HAS_DIFFUSE %s\n"
+                "#define LIGHTING %s\n#define SPECULAR_ENABLE %s\n#define NORMALIZE_NORMALS %s\n"
+                "#define LOCAL_VIEWER %s\n#define COLOR_VERTEX %s\n#define LIGHT_ON %s\n"
+                "#define LIGHT_TYPE %d\n",
+                flag(vertexKey.hasNormal), flag(vertexKey.hasDiffuse), flag(vertexKey.lighting),
+                flag(vertexKey.specular), flag(vertexKey.normalizeNormals),
+                flag(vertexKey.localViewer), flag(vertexKey.colorVertex), flag(vertexKey.lightOn),
+                vertexKey.lightType);
+  const char* vertexSources[] = {vertexDefines, kVertexShaderHead, DepthRemapGlsl(depthRange),
+                                 kVertexShaderTail};
+  GlShader vs = Compile(GL_VERTEX_SHADER, vertexSources, 4, log);
+  if (!vs) return false;
+
   char defines[512];
   std::snprintf(defines, sizeof defines,
                 "#version 330 core\n#define STAGE_ON %d\n#define SPECULAR_ON %d\n"
@@ -217,11 +243,11 @@ bool BuildFixedFunctionProgram(GLuint vertexShader, const FragmentKey& key,
   if (!fs) return false;
 
   GlProgram program = GlProgram::Create();
-  glAttachShader(program.get(), vertexShader);
+  glAttachShader(program.get(), vs.get());
   glAttachShader(program.get(), fs.get());
   glLinkProgram(program.get());
   if (LinkFailed(program.get(), log)) return false;
-  glDetachShader(program.get(), vertexShader);
+  glDetachShader(program.get(), vs.get());
   glDetachShader(program.get(), fs.get());
 
   const GLuint p = program.get();
@@ -230,16 +256,7 @@ bool BuildFixedFunctionProgram(GLuint vertexShader, const FragmentKey& key,
   f.worldView = at("u_worldView");
   f.projection = at("u_projection");
   f.normalMatrix = at("u_normalMatrix");
-  f.hasNormal = at("u_hasNormal");
-  f.hasDiffuse = at("u_hasDiffuse");
-  f.lighting = at("u_lighting");
-  f.specularEnable = at("u_specularEnable");
-  f.normalizeNormals = at("u_normalizeNormals");
-  f.localViewer = at("u_localViewer");
-  f.colorVertex = at("u_colorVertex");
   f.globalAmbient = at("u_globalAmbient");
-  f.lightOn = at("u_lightOn");
-  f.lightType = at("u_lightType");
   f.lightPosition = at("u_lightPosition");
   f.lightDirection = at("u_lightDirection");
   f.lightAmbient = at("u_lightAmbient");

@@ -38,29 +38,38 @@ struct FragmentKey {
 // stage: the stage-0 states indexed by D3DTEXTURESTAGESTATETYPE.
 FragmentKey MakeFragmentKey(bool textureBound, bool specular, const DWORD* stage);
 
-// One linked variant and the locations of its uniforms (all in the shared vertex stage).
+// What the vertex stage is compiled for: the inputs the vertices carry, the lighting states and
+// the light (the lowest-numbered enabled one, or none).
+struct VertexKey {
+  bool hasNormal = false, hasDiffuse = false;
+  bool lighting = false, specular = false, normalizeNormals = false, localViewer = false,
+       colorVertex = false;
+  bool lightOn = false;
+  int lightType = kShaderLightPoint;
+
+  std::uint32_t Packed() const;
+};
+VertexKey MakeVertexKey(const DWORD* renderStates, bool hasNormal, bool hasDiffuse,
+                        const D3DLIGHT9* light);
+
+// One linked variant and the locations of its uniforms (all in the vertex stage).
 struct FixedFunctionProgram {
   GlProgram program;
   // Transforms
   GLint worldView = -1, projection = -1, normalMatrix = -1;
-  // Vertex inputs present
-  GLint hasNormal = -1, hasDiffuse = -1;
   // Lighting states
-  GLint lighting = -1, specularEnable = -1, normalizeNormals = -1, localViewer = -1,
-        colorVertex = -1, globalAmbient = -1;
+  GLint globalAmbient = -1;
   // The light, in camera space
-  GLint lightOn = -1, lightType = -1, lightPosition = -1, lightDirection = -1, lightAmbient = -1,
-        lightDiffuse = -1, lightSpecular = -1, lightRange = -1, lightAttenuation = -1;
+  GLint lightPosition = -1, lightDirection = -1, lightAmbient = -1, lightDiffuse = -1,
+        lightSpecular = -1, lightRange = -1, lightAttenuation = -1;
   // Material
   GLint matDiffuse = -1, matAmbient = -1, matSpecular = -1, matEmissive = -1, matPower = -1;
 };
 
-// The vertex stage (lighting), shared by every variant; the depth-range method is built in.
-bool CompileVertexShader(DepthRange depthRange, GlShader* out, std::string* log);
-
-// Links the vertex stage with a fragment stage for key on the current context; on failure
-// returns false and appends the compiler's log to *log. Leaves the new program in use.
-bool BuildFixedFunctionProgram(GLuint vertexShader, const FragmentKey& key,
-                               FixedFunctionProgram* out, std::string* log);
+// Compiles and links the variant for the two keys on the current context, with the depth-range
+// method built in; on failure returns false and appends the compiler's log to *log. Leaves the
+// new program in use.
+bool BuildFixedFunctionProgram(DepthRange depthRange, const VertexKey& vertexKey,
+                               const FragmentKey& key, FixedFunctionProgram* out, std::string* log);
 
 }  // namespace qrx::gl
