@@ -14,7 +14,7 @@ PACKAGES=(
   weston xwayland qt6-wayland
   libfreetype-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev lib3ds-dev
-  xvfb xauth xdotool x11-xserver-utils xscreensaver
+  xvfb xauth xdotool x11-xserver-utils xscreensaver openbox
   clang libclang-rt-14-dev
 )
 

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/framework/profile.h"
+#include "platform/framework/signals.h"
 #include "platform/framework/sysinfo.h"
 #include "platform/framework/wnd.h"
 
@@ -115,6 +116,7 @@ int AfxWinMain(int argc, char** argv) {
     static int qtArgc = 1;
     static char* qtArgv[] = {argc > 0 ? argv[0] : const_cast<char*>("program"), nullptr};
     qapp = std::make_unique<QApplication>(qtArgc, qtArgv);
+    InstallTerminationSignals();
   }
   QGuiApplication::setQuitOnLastWindowClosed(false);
 
@@ -131,6 +133,7 @@ int AfxWinMain(int argc, char** argv) {
   if (qapp) {
     for (QWindow* w : QGuiApplication::topLevelWindows()) w->destroy();
     qapp.reset();
+    RestoreTerminationSignals();
   }
   return code;
 }

@@ -51,8 +51,13 @@ BOOL CWnd::CreateNative(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindow
   auto* native = new CNativeWindow(this);
   native->setSurfaceType(QSurface::OpenGLSurface);
   native->setFormat(WindowFormat());
+  // A popup over the whole primary monitor is the full-screen window, as Windows takes it to be:
+  // a window manager is told so (below) and keeps it above its panels and docks.
+  const bool fullScreen = !child && IsPrimaryMonitorRect(rect);
   if (child)
     native->setParent(parentWindow);
+  else if (fullScreen)
+    native->setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   else
     native->setFlags(Qt::Window | Qt::FramelessWindowHint);
   if (lpszWindowName) native->setTitle(QString::fromUtf8(lpszWindowName));
@@ -97,9 +102,9 @@ BOOL CWnd::CreateNative(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindow
     return FALSE;
   }
   if (dwStyle & WS_VISIBLE) {
-    // A window manager keeps its panels over an ordinary window (XWayland's too): a popup over
-    // the whole primary monitor says it is the full-screen window, as Windows takes it to be.
-    if (!child && IsPrimaryMonitorRect(rect)) native->setWindowStates(Qt::WindowFullScreen);
+    // A window manager keeps its panels over an ordinary window (XWayland's too): the full-screen
+    // popup says what it is before it is mapped.
+    if (fullScreen) native->setWindowStates(Qt::WindowFullScreen);
     native->setVisible(true);
     if (!child) native->requestActivate();
   }

@@ -116,6 +116,10 @@ void ChildProcess::Terminate() {
   if (!m_bReaped) kill(m_pid, SIGTERM);
 }
 
+void ChildProcess::Signal(int number) {
+  if (!m_bReaped) kill(m_pid, number);
+}
+
 void ChildProcess::Kill() {
   if (m_bReaped) return;
   kill(m_pid, SIGKILL);

@@ -38,7 +38,8 @@ class ChildProcess {
   // True when the process has ended within the timeout.
   bool WaitExit(std::chrono::milliseconds timeout);
   void Terminate();  // SIGTERM
-  void Kill();       // SIGKILL, then reaped
+  void Signal(int number);
+  void Kill();  // SIGKILL, then reaped
 
   bool Exited() const { return m_bReaped && WIFEXITED(m_status); }
   // The exit status; -1 while running or when a signal ended it.

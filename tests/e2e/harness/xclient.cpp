@@ -123,7 +123,8 @@ bool XClient::Info(XWindow window, WindowInfo* info) {
   info->height = attrs.height;
   info->viewable = attrs.map_state == IsViewable;
   info->pid = 0;
-  static Atom pidAtom = XInternAtom(m->dpy, "_NET_WM_PID", False);
+  // Atoms belong to one server (Xlib caches them per connection): never keep one across tests.
+  const Atom pidAtom = XInternAtom(m->dpy, "_NET_WM_PID", False);
   Atom type;
   int format;
   unsigned long count, after;
@@ -149,6 +150,22 @@ bool XClient::Info(XWindow window, WindowInfo* info) {
 bool XClient::Exists(XWindow window) {
   WindowInfo info;
   return Info(window, &info);
+}
+
+std::vector<WindowInfo> XClient::WindowsOfPidInTree(pid_t pid) {
+  std::vector<WindowInfo> result;
+  std::vector<XWindow> pending{Root()};
+  while (!pending.empty()) {
+    const XWindow parent = pending.back();
+    pending.pop_back();
+    for (const WindowInfo& w : ViewableChildren(parent)) {
+      if (w.pid == pid)
+        result.push_back(w);
+      else
+        pending.push_back(w.id);
+    }
+  }
+  return result;
 }
 
 std::vector<WindowInfo> XClient::ViewableChildren(XWindow parent) {
@@ -259,6 +276,45 @@ void XClient::DestroyWindow(XWindow window) {
 void XClient::Focus(XWindow window) {
   XSetInputFocus(m->dpy, window, RevertToParent, CurrentTime);
   Sync();
+}
+
+XWindow XClient::CreateDockWindow(int x, int y, int width, int height, uint32_t rgb) {
+  const Window w = XCreateSimpleWindow(m->dpy, Root(), x, y, static_cast<unsigned>(width),
+                                       static_cast<unsigned>(height), 0, 0, rgb);
+  XStoreName(m->dpy, w, "qrx-e2e-dock");
+  const Atom type = XInternAtom(m->dpy, "_NET_WM_WINDOW_TYPE", False);
+  const Atom dock = XInternAtom(m->dpy, "_NET_WM_WINDOW_TYPE_DOCK", False);
+  XChangeProperty(m->dpy, w, type, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&dock), 1);
+  // left, right, top, bottom, then the start and end of each strip.
+  const bool top = y == 0;
+  const long strut[12] = {
+      0, 0, top ? height : 0, top ? 0 : height,        0,           0,
+      0, 0, top ? x : 0,      top ? x + width - 1 : 0, top ? 0 : x, top ? 0 : x + width - 1};
+  XChangeProperty(m->dpy, w, XInternAtom(m->dpy, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(strut), 12);
+  // Placed where it asks to be, not where the window manager would put a new window.
+  XSizeHints hints{};
+  hints.flags = USPosition | PPosition;
+  hints.x = x;
+  hints.y = y;
+  XSetWMNormalHints(m->dpy, w, &hints);
+  XMapWindow(m->dpy, w);
+  Sync();
+  return w;
+}
+
+bool XClient::HasProperty(XWindow window, const char* name) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool ok =
+      XGetWindowProperty(m->dpy, window, XInternAtom(m->dpy, name, False), 0, 1, False,
+                         AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+      type != None;
+  if (data) XFree(data);
+  return ok;
 }
 
 XWindow XClient::TransientFor(XWindow window) {

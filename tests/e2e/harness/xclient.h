@@ -62,6 +62,9 @@ class XClient {
   std::vector<WindowInfo> WindowsOfPid(pid_t pid);
   std::vector<WindowInfo> WindowsOfClass(const std::string& wmClass);
   std::vector<WindowInfo> ViewableChildren(XWindow parent);
+  // The program's windows at any depth, as under a window manager that reparents them into
+  // frames of its own (x and y relative to the frame then).
+  std::vector<WindowInfo> WindowsOfPidInTree(pid_t pid);
   // False when the window does not exist (any more).
   bool Info(XWindow window, WindowInfo* info);
   bool Exists(XWindow window);
@@ -78,6 +81,12 @@ class XClient {
   XWindow CreateInputOnlyWindow(int x, int y, int width, int height);
   void ResizeWindow(XWindow window, int width, int height);
   void DestroyWindow(XWindow window);
+  // A panel as a desktop shows one: a mapped window of type _NET_WM_WINDOW_TYPE_DOCK that
+  // reserves its strip of the screen (_NET_WM_STRUT_PARTIAL) at the top or the bottom.
+  XWindow CreateDockWindow(int x, int y, int width, int height, uint32_t rgb);
+  // Whether the window has a property of that name (a window manager's _NET_SUPPORTING_WM_CHECK
+  // on the root, say).
+  bool HasProperty(XWindow window, const char* name);
   // The window this one is transient for (WM_TRANSIENT_FOR); 0 when none.
   XWindow TransientFor(XWindow window);
   // Whether the window's _NET_WM_STATE holds the atom of that name ("_NET_WM_STATE_MODAL").

@@ -1,0 +1,75 @@
+#include "signals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QSocketNotifier>
+#include <QWidget>
+#include <cerrno>
+#include <csignal>
+
+#include "platform/framework/app.h"
+#include "platform/framework/wnd.h"
+
+namespace {
+
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+int g_pipe[2] = {-1, -1};
+
+// Only what is safe in a signal handler: one write to a non-blocking pipe.
+void OnSignal(int number) {
+  const int saved = errno;
+  const char byte = static_cast<char>(number);
+  [[maybe_unused]] const ssize_t n = write(g_pipe[1], &byte, 1);
+  errno = saved;
+}
+
+// Boxes and dialogs, innermost first, end as if cancelled, and the main window gets WM_CLOSE: at
+// once from the main loop; queued behind the modal loops, whose callers (a window's creation,
+// say) finish first.
+void EndTheProgram() {
+  bool modal = false;
+  for (QWidget* w = QApplication::activeModalWidget(); w; w = QApplication::activeModalWidget()) {
+    modal = true;
+    if (auto* dialog = qobject_cast<QDialog*>(w))
+      dialog->reject();
+    else
+      w->close();
+    if (w->isVisible()) break;  // it refused: nothing more to do from here
+  }
+  CWinApp* app = AfxGetApp();
+  CWnd* main = app ? app->m_pMainWnd : nullptr;
+  if (!main) return;
+  if (modal)
+    main->PostMessage(WM_CLOSE);
+  else
+    main->SendMessage(WM_CLOSE);
+}
+
+void Drain() {
+  char buffer[16];
+  while (read(g_pipe[0], buffer, sizeof buffer) > 0) {
+  }
+}
+
+}  // namespace
+
+void InstallTerminationSignals() {
+  if (g_pipe[0] < 0 && pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  auto* notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, qApp);
+  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+    Drain();
+    EndTheProgram();
+  });
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int number : kSignals) sigaction(number, &action, nullptr);
+}
+
+void RestoreTerminationSignals() {
+  for (int number : kSignals) std::signal(number, SIG_DFL);
+}
