@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/framework/zone_watch.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -101,7 +103,18 @@ void FakeNow(time_t* pSeconds, int* pMs) {
   *pMs = static_cast<int>(total % 1000);
 }
 
+// localtime_r keeps the zone it found first: a zone changed while the program runs (TZ, or the
+// system's through /etc/localtime) is looked for once in each new second, and then read again.
+void FollowZoneChanges(time_t seconds) {
+  static CZoneWatch watch("/etc/localtime");
+  static time_t lastSecond = -1;
+  if (seconds == lastSecond) return;
+  lastSecond = seconds;
+  if (watch.Changed()) tzset();
+}
+
 void FillSystemTime(time_t seconds, int ms, SYSTEMTIME* pTime) {
+  FollowZoneChanges(seconds);
   std::tm tm{};
   localtime_r(&seconds, &tm);
   pTime->wYear = static_cast<WORD>(tm.tm_year + 1900);

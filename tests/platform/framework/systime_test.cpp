@@ -4,9 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 
+#include "platform/framework/zone_watch.h"
 #include "tests/e2e/harness/process.h"
 
 namespace {
@@ -183,6 +191,94 @@ TEST(FakeClockEnvironment, MalformedValueIsReportedAndTheRealClocksRun) {
   t = std::stoll(r.out.substr(r.out.find("time=") + 5));
   EXPECT_GT(t, 1700000000);
   EXPECT_NE(t, 1797348600);
+}
+
+// ---- Time zone changes while the program runs
+
+// Sets TZ for a test and gives the process its own zone back afterwards.
+class ZoneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* tz = std::getenv("TZ")) m_saved = tz;
+  }
+  void TearDown() override {
+    if (m_saved)
+      setenv("TZ", m_saved->c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+    SetFakeClock(nullptr);
+  }
+  std::optional<std::string> m_saved;
+};
+
+TEST_F(ZoneTest, LocalTimeFollowsTzChangedBetweenCalls) {
+  // Only the C library's own rules: no zone files needed.
+  setenv("TZ", "UTC0", 1);
+  const FakeClock clock{At(2026, 6, 1, 12, 0, 0, 0), 0, true};
+  ASSERT_TRUE(SetFakeClock(&clock));
+  SYSTEMTIME st;
+  GetLocalTime(&st);
+  ASSERT_EQ(st.wHour, 12);
+  const struct {
+    const char* tz;
+    WORD wHour, wDay;
+  } cases[] = {
+      {"<+03>-3", 15, 1},
+      {"<-11>11", 1, 1},
+      {"<+14>-14", 2, 2},  // past midnight: the date follows
+      {"UTC0", 12, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tz);
+    setenv("TZ", c.tz, 1);
+    AdvanceFakeClock(1000);  // the next second, as the next frames see it
+    GetLocalTime(&st);
+    EXPECT_EQ(st.wHour, c.wHour);
+    EXPECT_EQ(st.wDay, c.wDay);
+  }
+}
+
+TEST_F(ZoneTest, WatchSeesTzAndTheZoneFileChange) {
+  char dir[] = "/tmp/qrx-zone-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string file = std::string(dir) + "/localtime";
+  const std::string other = std::string(dir) + "/other";
+  auto write = [](const std::string& path, const char* text) { std::ofstream(path) << text; };
+  write(file, "zone A");
+  unsetenv("TZ");
+
+  CZoneWatch watch(file.c_str());
+  EXPECT_TRUE(watch.Changed()) << "the first look";
+  EXPECT_FALSE(watch.Changed());
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    bool changed;
+  } steps[] = {
+      {"nothing", [] {}, false},
+      {"TZ set", [] { setenv("TZ", "UTC0", 1); }, true},
+      {"TZ the same", [] { setenv("TZ", "UTC0", 1); }, false},
+      {"TZ changed", [] { setenv("TZ", "<+03>-3", 1); }, true},
+      {"TZ unset", [] { unsetenv("TZ"); }, true},
+      {"file rewritten", [&] { write(file, "zone BB"); }, true},
+      {"file replaced",
+       [&] {
+         write(other, "zone CC");
+         rename(other.c_str(), file.c_str());
+       },
+       true},
+      {"file removed", [&] { unlink(file.c_str()); }, true},
+      {"still none", [] {}, false},
+      {"file back", [&] { write(file, "zone A"); }, true},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.change();
+    EXPECT_EQ(watch.Changed(), s.changed);
+  }
+  unlink(file.c_str());
+  rmdir(dir);
 }
 
 }  // namespace
