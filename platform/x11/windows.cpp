@@ -55,6 +55,11 @@ class WindowSizeWatch::Filter final : public QAbstractNativeEventFilter {
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
     if (eventType != "xcb_generic_event_t") return false;
     auto* event = static_cast<xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7F) == XCB_DESTROY_NOTIFY) {
+      auto* e = reinterpret_cast<xcb_destroy_notify_event_t*>(event);
+      if (e->window == m_pWatch->m_window) m_pWatch->m_bGone = true;
+      return false;
+    }
     if ((event->response_type & 0x7F) != XCB_CONFIGURE_NOTIFY) return false;
     auto* e = reinterpret_cast<xcb_configure_notify_event_t*>(event);
     if (e->window == m_pWatch->m_window && e->event == e->window) {

@@ -17,7 +17,8 @@ bool WindowRootRect(std::uint32_t window, ScreenRect* rect);
 void FillWindowWith(std::uint32_t window, std::uint32_t rgb);
 
 // Follows one window's size as X reports it (the ConfigureNotify events Qt already receives), so
-// asking for it sends no request and allocates nothing, as a frame loop needs.
+// asking for it sends no request and allocates nothing, as a frame loop needs; and whether X has
+// destroyed the window (another program destroying its parent, say).
 class WindowSizeWatch {
  public:
   // Asks X for the size once; Known() is false without X or such a window.
@@ -29,11 +30,13 @@ class WindowSizeWatch {
   bool Known() const { return m_bKnown; }
   int Width() const { return m_nWidth; }
   int Height() const { return m_nHeight; }
+  bool Gone() const { return m_bGone; }
 
  private:
   class Filter;
   std::uint32_t m_window;
   bool m_bKnown = false;
+  bool m_bGone = false;
   int m_nWidth = 0;
   int m_nHeight = 0;
   Filter* m_pFilter = nullptr;

@@ -75,6 +75,9 @@ class WindowSurfaceHost final : public GlSurfaceHost {
            m_context->surface() == m_window.data();
   }
   bool DoMakeCurrent() override {
+    // Making a context current on a window X has destroyed is slow in Mesa's software GLX (and
+    // draws nothing): the device then frees its objects with the context instead.
+    if (m_size != nullptr && m_size->Gone()) return false;
     return !m_window.isNull() && m_context->makeCurrent(m_window.data());
   }
   void DoneCurrent() override { m_context->doneCurrent(); }
