@@ -7,11 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "wait.h"
 
@@ -42,6 +45,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const ProcessOptions& options,
   }
   auto child = std::unique_ptr<ChildProcess>(new ChildProcess);
   child->m_dir = dirTemplate;
+  child->m_path = options.path;
 
   // Everything the child needs is built before fork: after it only exec-safe calls remain.
   std::map<std::string, std::string> env;
@@ -89,6 +93,17 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const ProcessOptions& options,
 
 ChildProcess::~ChildProcess() {
   if (m_pid > 0 && !m_bReaped) Kill();
+  if (m_pid > 0) {
+    // Under the sanitizer build a memory error must fail the test even when the program still
+    // ended as the test expected. Benchmarks (no test running) only hear of it.
+    const std::string report = SanitizerReport(Stderr());
+    if (!report.empty()) {
+      if (::testing::UnitTest::GetInstance()->current_test_info())
+        ADD_FAILURE() << m_path << " had a sanitizer report:\n" << Stderr();
+      else
+        std::fprintf(stderr, "%s had a sanitizer report: %s\n", m_path.c_str(), report.c_str());
+    }
+  }
   if (!m_dir.empty()) {
     std::error_code ec;
     std::filesystem::remove_all(m_dir, ec);
@@ -139,7 +154,8 @@ void StopServer(pid_t pid, std::chrono::milliseconds grace) {
 }
 
 std::string SanitizerReport(const std::string& stderrText) {
-  for (const char* mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"}) {
+  for (const char* mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer",
+                           "runtime error:", "Sanitizer has encountered a fatal error"}) {
     const size_t at = stderrText.find(mark);
     if (at == std::string::npos) continue;
     const size_t start = stderrText.rfind('\n', at);

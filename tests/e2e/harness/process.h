@@ -1,6 +1,6 @@
 // Running the program under test: a child process with its own arguments and environment, its
-// stdout and stderr captured in files, waited on with a timeout and killed if it overstays.
-// Depends on POSIX only.
+// stdout and stderr captured in files, waited on with a timeout and killed if it overstays. A
+// sanitizer's report in a child's stderr fails the running test. Depends on POSIX and GoogleTest.
 #pragma once
 
 #include <sys/types.h>
@@ -28,7 +28,8 @@ class ChildProcess {
  public:
   static std::unique_ptr<ChildProcess> Start(const ProcessOptions& options,
                                              std::string* why = nullptr);
-  // Kills a process that is still running.
+  // Kills a process that is still running; fails the running test when the process's stderr holds
+  // a sanitizer's report (whatever else the test checked).
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -56,6 +57,7 @@ class ChildProcess {
   pid_t m_pid = -1;
   int m_status = 0;
   bool m_bReaped = false;
+  std::string m_path;
   std::string m_dir;  // holds the capture files
 };
 
@@ -73,7 +75,8 @@ struct RunResult {
 void StopServer(pid_t pid, std::chrono::milliseconds grace = std::chrono::milliseconds(3000));
 
 // The first line of a report by AddressSanitizer, LeakSanitizer or UndefinedBehaviorSanitizer in
-// a program's stderr; empty when there is none (always, in builds without them).
+// a program's stderr, or of a sanitizer's own fatal error; empty when there is none (always, in
+// builds without them).
 std::string SanitizerReport(const std::string& stderrText);
 
 // Starts, waits up to timeout (then kills) and collects the result.

@@ -1,8 +1,8 @@
 // The real qrxlogo in a desktop session, under a private Xvfb: SIGTERM, SIGINT and SIGHUP end
 // every mode through its ordinary close path (status 0, its windows gone, nothing for the
-// sanitizers), also while a box or the dialog is open; and under a window manager from Debian
-// (openbox) the full-screen saver covers a dock. Set QRX_E2E_SHOTS to a folder to keep a
-// screenshot of the saver over the dock.
+// sanitizers), also while a box or the dialog is open; the full-screen window says it is full
+// screen and above others before it is mapped, and under a window manager from Debian (openbox)
+// it covers a dock. Set QRX_E2E_SHOTS to a folder to keep a screenshot of the saver over the dock.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -112,6 +112,23 @@ TEST_F(Session, TerminationSignalsEndEveryModeThroughItsCloseAndStatusZero) {
   // The preview left the host as it was given.
   EXPECT_TRUE(x_->Exists(host));
   EXPECT_TRUE(x_->ViewableChildren(host).empty());
+}
+
+// ---- Full screen and above others
+
+TEST_F(Session, FullScreenWindowSaysItIsFullScreenAndAboveItself) {
+  // No window manager here: whatever _NET_WM_STATE holds, the program wrote before mapping.
+  StartServer();
+  auto p = Start({"/s"});
+  ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return HasViewableWindow(*p); }, kStartTimeout)) << p->Stderr();
+  const WindowInfo saver = x_->WindowsOfPid(p->Pid()).front();
+  EXPECT_EQ(saver.width, kScreenW);
+  EXPECT_TRUE(x_->HasWmState(saver.id, "_NET_WM_STATE_FULLSCREEN"));
+  EXPECT_TRUE(x_->HasWmState(saver.id, "_NET_WM_STATE_ABOVE"));
+  p->Signal(SIGTERM);
+  ASSERT_TRUE(p->WaitExit(kSignalTimeout)) << p->Stderr();
+  EXPECT_EQ(p->ExitCode(), 0);
 }
 
 // ---- A window manager with a dock
