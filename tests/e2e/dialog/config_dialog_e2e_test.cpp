@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -33,6 +34,8 @@ constexpr uint32_t kDefaultGrey = 0x666666;
 constexpr milliseconds kPreviewTimeout(40000);
 // A window of the program appearing or going after an input.
 constexpr milliseconds kWindowTimeout(10000);
+// The opening lasts ten seconds from the first frame; the margin covers the trace's delay.
+constexpr milliseconds kOpening(10500);
 // A new clear colour shows in the next frame; frames on llvmpipe can be slow while others build.
 constexpr milliseconds kRepaintTimeout(5000);
 
@@ -76,7 +79,10 @@ class ConfigDialogE2E : public ::testing::Test {
   }
 
   ProcessOptions Options() const {
-    return sandbox_.Program(QRXLOGO_PATH, {"/c"}, server_->DisplayName());
+    ProcessOptions o = sandbox_.Program(QRXLOGO_PATH, {"/c"}, server_->DisplayName());
+    // The trace says when the preview's first frame went out; its opening runs from there.
+    o.env["QT_LOGGING_RULES"] = "qrxlogo.Saver=true";
+    return o;
   }
 
   // Starts "qrxlogo /c" and waits until its dialog shows the preview cleared to rgb.
@@ -99,6 +105,12 @@ class ConfigDialogE2E : public ::testing::Test {
         },
         kWindowTimeout);
     ASSERT_TRUE(shown) << "no dialog with a preview; stderr:\n" << p_->Stderr();
+    ASSERT_TRUE(
+        WaitFor([&] { return p_->Stderr().find("First frame presented") != std::string::npos; },
+                kPreviewTimeout, milliseconds(5)))
+        << "no frame; stderr:\n"
+        << p_->Stderr();
+    openingOver_ = std::chrono::steady_clock::now() + kOpening;
     ASSERT_TRUE(WaitFor([&] { return PreviewShows(rgb); }, kPreviewTimeout))
         << "preview corner " << std::hex << PreviewCorner() << " never became " << rgb;
     x_->Focus(dialog_.id);
@@ -205,6 +217,7 @@ class ConfigDialogE2E : public ::testing::Test {
   std::unique_ptr<ChildProcess> p_;
   WindowInfo dialog_;
   WindowInfo preview_;
+  std::chrono::steady_clock::time_point openingOver_;  // at the soonest
 };
 
 XvfbServer* ConfigDialogE2E::server_ = nullptr;
@@ -279,6 +292,9 @@ TEST_F(ConfigDialogE2E, OkStoresTheChosenColourAndTheTickedBoxes) {
   // Once the chooser's window is off the preview, frames keep the old colour.
   ASSERT_TRUE(WaitFor([&] { return PreviewShows(0x996633); }, kRepaintTimeout))
       << std::hex << PreviewCorner();
+  // Every frame is checked only once the camera is at rest: during the opening the rings' spin
+  // at a new minute can sweep over the edges.
+  std::this_thread::sleep_until(openingOver_);
   int kept = 0;
   for (int i = 0; i < 10; ++i) {
     kept += PreviewShows(0x996633);
