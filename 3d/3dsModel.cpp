@@ -71,10 +71,8 @@ D3DVECTOR FaceNormal(const float* p0, const float* p1, const float* p2) {
 }
 
 void ComputeFaceNormals(T3dsObject& object) {
-  delete[] object.pNormals;
-  object.pNormals = nullptr;
   int faces = object.nFaces > 0 && object.pFaces ? object.nFaces : 0;
-  object.pNormals = new float[3 * static_cast<size_t>(faces)];
+  ReplaceArray(object.pNormals, 3 * static_cast<size_t>(faces));
   auto vertices =
       static_cast<DWORD>(object.pVertices && object.nVertices > 0 ? object.nVertices : 0);
   for (int f = 0; f < faces; ++f) {

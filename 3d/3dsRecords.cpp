@@ -6,11 +6,11 @@ T3dsObject::T3dsObject() {
 }
 
 T3dsObject::~T3dsObject() {
-  delete[] pVertices;
-  delete[] pMapCoords;
-  delete[] pFaces;
-  delete[] pNormals;
-  delete[] pSmoothing;
+  FreeArray(pVertices);
+  FreeArray(pMapCoords);
+  FreeArray(pFaces);
+  FreeArray(pNormals);
+  FreeArray(pSmoothing);
 }
 
 void T3dsScene::Free() {

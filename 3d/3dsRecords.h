@@ -2,6 +2,8 @@
 // Depends on platform/wintypes.h only.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/wintypes.h"
 
 constexpr int MAX_3DS_MATERIALS = 64;
@@ -34,6 +36,19 @@ struct T3dsMaterial {
   float fTransparency = 0.0f;
   T3dsTexMap texMap;
 };
+
+// An object's arrays are freed here alone: by ReplaceArray, when a chunk or the normals fill
+// one anew, and by the object's destructor.
+template <typename T>
+void FreeArray(T*& array) {
+  delete[] array;
+  array = nullptr;
+}
+template <typename T>
+T* ReplaceArray(T*& array, size_t count) {
+  FreeArray(array);  // a failing new leaves null, not a freed array
+  return array = new T[count];
+}
 
 struct T3dsFace {
   DWORD a, b, c;

@@ -1,11 +1,12 @@
-// The 3DS reader. The whole file is read into memory and walked with a cursor; every chunk's end
-// is known before its payload is touched, so no read goes past a chunk or the file, and after
-// each child the cursor is set to that child's end, so the walk always moves forward.
+// The 3DS reader. The whole file is read into memory and walked with a bounds-checked cursor
+// (3dsCursor.h): every chunk's end is known before its payload is touched, no read goes past a
+// chunk or the file, and each child counts whole in its parent, so the walk always moves forward.
 //
-// Sections: [helpers] [Load] [headers and levels] [objects] [materials] [PostProcess]
+// Sections: [helpers] [Load] [main level] [objects] [materials] [PostProcess]
 #include "Load3ds.h"
 
 #include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -19,18 +20,9 @@
 // ---- [helpers] ----------------------------------------------------------------------------------
 namespace {
 
-WORD Get16(const unsigned char* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
-
-DWORD Get32(const unsigned char* p) {
-  return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) |
-         (static_cast<DWORD>(p[2]) << 16) | (static_cast<DWORD>(p[3]) << 24);
-}
-
-float GetFloat(const unsigned char* p) { return std::bit_cast<float>(Get32(p)); }
-
 void GetFloats(float* dest, const unsigned char* p, size_t count) {
   if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(dest, p, count * 4);
+    if (count > 0) std::memcpy(dest, p, count * 4);
   } else {
     for (size_t i = 0; i < count; ++i) dest[i] = GetFloat(p + 4 * i);
   }
@@ -84,26 +76,18 @@ BOOL CLoad3ds::Load(const char* path, T3dsScene& scene) {
 }
 
 BOOL CLoad3ds::LoadFromMemory(const void* data, size_t size, const char* path, T3dsScene& scene) {
-  m_pData = static_cast<const unsigned char*>(data);
-  m_nSize = data ? size : 0;
-  m_pos = 0;
+  m_cursor = C3dsCursor(data, size);
   m_szPath = path ? path : "";
   m_pScene = &scene;
-  m_nDepth = 0;
-  m_bDamaged = false;
   m_nDroppedObjects = m_nDroppedMaterials = 0;
 
-  T3dsChunk root;
-  TSpan span{};
-  m_pChunk = &root;
-  if (!ReadHeader(m_nSize, &root, &span) || root.wId != CHUNK_M3DMAGIC) {
-    m_pChunk = nullptr;
+  T3dsChunk file = m_cursor.File(), root;
+  if (!m_cursor.Next(file, &root) || root.wId != CHUNK_M3DMAGIC) {
     ShowDamaged();
     return FALSE;
   }
-  ReadMain(span.end);
-  m_pChunk = nullptr;
-  if (m_bDamaged) {
+  ReadMain(root);
+  if (m_cursor.IsDamaged()) {
     // A damaged model is never drawn half-read.
     scene.Free();
     ShowDamaged();
@@ -121,56 +105,20 @@ void CLoad3ds::ShowDamaged() const {
   MessageBoxA(nullptr, Format(kDamaged, m_szPath).c_str(), kErrorCaption, MB_OK | MB_ICONERROR);
 }
 
-// ---- [headers and levels] -----------------------------------------------------------------------
-
-// Reads the header at the cursor of a chunk that must end by limit. A header cut short, a length
-// shorter than the header, or a chunk running past limit is damage.
-bool CLoad3ds::ReadHeader(size_t limit, T3dsChunk* chunk, TSpan* span) {
-  if (m_bDamaged || m_pos > limit || limit - m_pos < 6) {
-    Damaged();
-    return false;
-  }
-  chunk->wId = Get16(m_pData + m_pos);
-  chunk->dwLength = Get32(m_pData + m_pos + 2);
-  chunk->dwRead = 6;
-  if (chunk->dwLength < 6 || chunk->dwLength > limit - m_pos) {
-    Damaged();
-    return false;
-  }
-  span->start = m_pos;
-  span->end = m_pos + chunk->dwLength;
-  m_pos += 6;
-  return true;
-}
-
-bool CLoad3ds::Enter() {
-  if (m_bDamaged || ++m_nDepth > kMaxDepth) {
-    if (m_nDepth > kMaxDepth) Damaged();
-    --m_nDepth;
-    return false;
-  }
-  return true;
-}
+// ---- [main level] -------------------------------------------------------------------------------
 
 // The children of M3DMAGIC, and of MDATA, which accepts the same ids.
-void CLoad3ds::ReadMain(size_t end) {
-  if (!Enter()) return;
-  T3dsChunk* parent = m_pChunk;
-  T3dsChunk h;
-  m_pChunk = &h;
-  while (m_pos < end && !m_bDamaged) {
-    TSpan span;
-    if (!ReadHeader(end, &h, &span)) break;
+void CLoad3ds::ReadMain(T3dsChunk& parent) {
+  m_cursor.ForEachChild(parent, [this](T3dsChunk& h) {
     switch (h.wId) {
       case CHUNK_M3D_VERSION: {
         unsigned char value[4] = {0, 0, 0, 0};
-        size_t n = span.end - m_pos < 4 ? span.end - m_pos : 4;
-        std::memcpy(value, m_pData + m_pos, n);
+        m_cursor.Bytes(h, value, sizeof value);
         if (Get32(value) > 3) MessageBoxA(nullptr, kVersionWarning, "Warning", MB_OK);
         break;
       }
       case CHUNK_MDATA:
-        ReadMain(span.end);
+        ReadMain(h);
         break;
       case CHUNK_MESH_VERSION:
         // Usually MDATA's first child, but not always: files from other tools may begin it with a
@@ -183,7 +131,7 @@ void CLoad3ds::ReadMain(size_t end) {
         }
         auto* material = new T3dsMaterial();
         m_pScene->pMaterials[m_pScene->nMaterials++] = material;
-        ReadMaterial(*material, span.end);
+        ReadMaterial(*material, h);
         break;
       }
       case CHUNK_NAMED_OBJECT: {
@@ -193,96 +141,73 @@ void CLoad3ds::ReadMain(size_t end) {
         }
         auto* object = new T3dsObject();
         m_pScene->pObjects[m_pScene->nObjects++] = object;
-        ReadString(object->szName, sizeof object->szName, span.end);
-        ReadObject(*object, span.end);
+        m_cursor.String(h, object->szName, sizeof object->szName);
+        ReadObject(*object, h);
         break;
       }
       default:
         break;
     }
-    m_pos = span.end;
-    h.dwRead = h.dwLength;
-  }
-  m_pChunk = parent;
-  Leave();
+  });
 }
 
 // ---- [objects] ----------------------------------------------------------------------------------
 
 // The children of NAMED_OBJECT, of N_TRI_OBJECT and of FACE_ARRAY: all accept the same ids.
-void CLoad3ds::ReadObject(T3dsObject& object, size_t end) {
-  if (!Enter()) return;
-  T3dsChunk* parent = m_pChunk;
-  T3dsChunk h;
-  m_pChunk = &h;
-  while (m_pos < end && !m_bDamaged) {
-    TSpan span;
-    if (!ReadHeader(end, &h, &span)) break;
+void CLoad3ds::ReadObject(T3dsObject& object, T3dsChunk& parent) {
+  m_cursor.ForEachChild(parent, [this, &object](T3dsChunk& h) {
     switch (h.wId) {
       case CHUNK_N_TRI_OBJECT:
-        ReadObject(object, span.end);
+        ReadObject(object, h);
         break;
       case CHUNK_POINT_ARRAY:
-        ReadPointArray(object, span.end);
+        ReadPointArray(object, h);
         break;
       case CHUNK_FACE_ARRAY:
-        ReadFaceArray(object, span.end);
+        ReadFaceArray(object, h);
         break;
       case CHUNK_MSH_MAT_GROUP:
-        ReadMaterialGroup(object, span.end);
+        ReadMaterialGroup(object, h);
         break;
       case CHUNK_TEX_VERTS:
-        ReadTexVerts(object, span.end);
+        ReadTexVerts(object, h);
         break;
       case CHUNK_SMOOTH_GROUP:
-        ReadSmoothGroup(object, span.end);
+        ReadSmoothGroup(object, h);
         break;
       case CHUNK_MESH_MATRIX:
-        ReadMeshMatrix(object, span.end);
+        ReadMeshMatrix(object, h);
         break;
       default:
         break;
     }
-    m_pos = span.end;
-  }
-  m_pChunk = parent;
-  Leave();
+  });
 }
 
-void CLoad3ds::ReadPointArray(T3dsObject& object, size_t end) {
-  if (end - m_pos < 2) return Damaged();
-  size_t count = Get16(m_pData + m_pos);
-  m_pos += 2;
-  if ((end - m_pos) / 12 < count) return Damaged();
-  delete[] object.pVertices;
-  object.pVertices = nullptr;
+void CLoad3ds::ReadPointArray(T3dsObject& object, T3dsChunk& chunk) {
+  size_t count = 0;
+  const unsigned char* p = m_cursor.CountedArray(chunk, 12, &count);
+  if (!p) return;
   object.nVertices = 0;
-  object.pVertices = new float[3 * count];
-  GetFloats(object.pVertices, m_pData + m_pos, 3 * count);
+  GetFloats(ReplaceArray(object.pVertices, 3 * count), p, 3 * count);
   object.nVertices = static_cast<int>(count);
-  m_pos += 12 * count;
 }
 
-void CLoad3ds::ReadFaceArray(T3dsObject& object, size_t end) {
-  if (end - m_pos < 2) return Damaged();
-  size_t count = Get16(m_pData + m_pos);
-  m_pos += 2;
-  if ((end - m_pos) / 8 < count) return Damaged();
-  delete[] object.pFaces;
-  object.pFaces = nullptr;
+void CLoad3ds::ReadFaceArray(T3dsObject& object, T3dsChunk& chunk) {
+  size_t count = 0;
+  const unsigned char* p = m_cursor.CountedArray(chunk, 8, &count);
+  if (!p) return;
   object.nFaces = 0;
-  object.pFaces = new T3dsFace[count];
-  const unsigned char* p = m_pData + m_pos;
+  T3dsFace* faces = ReplaceArray(object.pFaces, count);
   for (size_t f = 0; f < count; ++f, p += 8)  // the fourth word, the face flags, is dropped
-    object.pFaces[f] = T3dsFace{Get16(p), Get16(p + 2), Get16(p + 4)};
+    faces[f] = T3dsFace{Get16(p), Get16(p + 2), Get16(p + 4)};
   object.nFaces = static_cast<int>(count);
-  m_pos += 8 * count;
   // Its material and smoothing groups follow inside it; they belong to the object.
-  ReadObject(object, end);
+  ReadObject(object, chunk);
 }
 
-void CLoad3ds::ReadMaterialGroup(T3dsObject& object, size_t end) {
-  ReadString(object.szMaterial, sizeof object.szMaterial, end);
+void CLoad3ds::ReadMaterialGroup(T3dsObject& object, T3dsChunk& chunk) {
+  m_cursor.String(chunk, object.szMaterial, sizeof object.szMaterial);
   if (m_pScene->nMaterials == 0) return;
   object.nMaterial = -1;
   for (int i = 0; i < m_pScene->nMaterials; ++i) {
@@ -293,142 +218,99 @@ void CLoad3ds::ReadMaterialGroup(T3dsObject& object, size_t end) {
   }
 }
 
-void CLoad3ds::ReadTexVerts(T3dsObject& object, size_t end) {
-  if (end - m_pos < 2) return Damaged();
-  size_t count = Get16(m_pData + m_pos);
-  m_pos += 2;
-  if ((end - m_pos) / 8 < count) return Damaged();
-  delete[] object.pMapCoords;
-  object.pMapCoords = nullptr;
+void CLoad3ds::ReadTexVerts(T3dsObject& object, T3dsChunk& chunk) {
+  size_t count = 0;
+  const unsigned char* p = m_cursor.CountedArray(chunk, 8, &count);
+  if (!p) return;
   object.nMapCoords = 0;
-  object.pMapCoords = new float[2 * count];
-  GetFloats(object.pMapCoords, m_pData + m_pos, 2 * count);
+  GetFloats(ReplaceArray(object.pMapCoords, 2 * count), p, 2 * count);
   object.nMapCoords = static_cast<int>(count);
-  m_pos += 8 * count;
 }
 
-void CLoad3ds::ReadSmoothGroup(T3dsObject& object, size_t end) {
-  size_t count = (end - m_pos) / 4;  // no count field: whole values of the payload
-  delete[] object.pSmoothing;
-  object.pSmoothing = nullptr;
+void CLoad3ds::ReadSmoothGroup(T3dsObject& object, T3dsChunk& chunk) {
+  const size_t count = m_cursor.Remaining(chunk) / 4;  // no count field: whole values
+  const unsigned char* p = m_cursor.Take(chunk, 4 * count);
   object.nSmoothing = 0;
-  object.pSmoothing = new DWORD[count];
-  for (size_t i = 0; i < count; ++i) object.pSmoothing[i] = Get32(m_pData + m_pos + 4 * i);
+  DWORD* masks = ReplaceArray(object.pSmoothing, count);
+  for (size_t i = 0; i < count; ++i) masks[i] = Get32(p + 4 * i);
   object.nSmoothing = static_cast<int>(count);
-  m_pos += 4 * count;
 }
 
-void CLoad3ds::ReadMeshMatrix(T3dsObject& object, size_t end) {
+void CLoad3ds::ReadMeshMatrix(T3dsObject& object, T3dsChunk& chunk) {
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) object.matrix[r][c] = r == c ? 1.0f : 0.0f;
-  if (end - m_pos < 48) return;  // too short: the identity stays
+  const unsigned char* p = m_cursor.Take(chunk, 48);
+  if (!p) return;  // too short: the identity stays
   for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 3; ++c) object.matrix[r][c] = GetFloat(m_pData + m_pos + 4 * (3 * r + c));
-  m_pos += 48;
-}
-
-void CLoad3ds::ReadString(char* dest, size_t capacity, size_t end) {
-  size_t n = 0;
-  while (m_pos < end && m_pData[m_pos] != 0) {
-    if (n + 1 < capacity) dest[n++] = static_cast<char>(m_pData[m_pos]);
-    ++m_pos;
-  }
-  if (m_pos < end) ++m_pos;  // the NUL
-  dest[n] = '\0';
-}
-
-void CLoad3ds::ReadFixedString(char* dest, size_t capacity, size_t end) {
-  size_t n = end - m_pos < capacity - 1 ? end - m_pos : capacity - 1;
-  std::memset(dest, 0, capacity);
-  std::memcpy(dest, m_pData + m_pos, n);
-  m_pos += n;
+    for (int c = 0; c < 3; ++c) object.matrix[r][c] = GetFloat(p + 4 * (3 * r + c));
 }
 
 // ---- [materials] --------------------------------------------------------------------------------
 
-void CLoad3ds::ReadMaterial(T3dsMaterial& material, size_t end) {
-  if (!Enter()) return;
-  T3dsChunk* parent = m_pChunk;
-  T3dsChunk h;
-  m_pChunk = &h;
-  while (m_pos < end && !m_bDamaged) {
-    TSpan span;
-    if (!ReadHeader(end, &h, &span)) break;
+void CLoad3ds::ReadMaterial(T3dsMaterial& material, T3dsChunk& parent) {
+  m_cursor.ForEachChild(parent, [this, &material](T3dsChunk& h) {
     switch (h.wId) {
       case CHUNK_MAT_NAME:
-        ReadFixedString(material.szName, sizeof material.szName, span.end);
+        m_cursor.FixedString(h, material.szName, sizeof material.szName);
         break;
       case CHUNK_MAT_AMBIENT:
-        ReadColor(material.ambient, span.end);
+        ReadColor(material.ambient, h);
         break;
       case CHUNK_MAT_DIFFUSE:
-        ReadColor(material.diffuse, span.end);
+        ReadColor(material.diffuse, h);
         break;
       case CHUNK_MAT_SPECULAR:
-        ReadColor(material.specular, span.end);
+        ReadColor(material.specular, h);
         break;
       case CHUNK_MAT_SHININESS:
-        ReadPercent(material.fShininess, span.end);
+        ReadPercent(material.fShininess, h);
         break;
       case CHUNK_MAT_SHIN2PCT:
-        ReadPercent(material.fShinStrength, span.end);
+        ReadPercent(material.fShinStrength, h);
         break;
       case CHUNK_MAT_TRANSPARENCY:
-        ReadPercent(material.fTransparency, span.end);
+        ReadPercent(material.fTransparency, h);
         break;
       case CHUNK_MAT_TEXMAP:
-        ReadTexMap(material.texMap, span.end);
+        ReadTexMap(material.texMap, h);
         break;
       default:
         break;
     }
-    m_pos = span.end;
-  }
-  m_pChunk = parent;
-  Leave();
+  });
 }
 
 // Only the first sub-chunk counts, whatever its id; a second one (LIN_COLOR_24) is passed over.
-void CLoad3ds::ReadColor(T3dsColor& color, size_t end) {
-  if (m_pos >= end) return;
-  TSpan span;
-  if (!ReadHeader(end, m_pSubChunk, &span)) return;
+void CLoad3ds::ReadColor(T3dsColor& color, T3dsChunk& chunk) {
+  if (!m_cursor.Next(chunk, m_pSubChunk)) return;
   unsigned char rgb[3] = {color.r, color.g, color.b};
-  std::memcpy(rgb, m_pData + m_pos, span.end - m_pos < 3 ? span.end - m_pos : 3);
+  m_cursor.Bytes(*m_pSubChunk, rgb, sizeof rgb);
   color = T3dsColor{rgb[0], rgb[1], rgb[2]};
 }
 
-void CLoad3ds::ReadPercent(float& value, size_t end) {
-  if (m_pos >= end) return;
-  TSpan span;
-  if (!ReadHeader(end, m_pSubChunk, &span)) return;
-  size_t payload = span.end - m_pos;
-  if (m_pSubChunk->wId == CHUNK_INT_PERCENTAGE && payload >= 2)
-    value = static_cast<float>(static_cast<std::int16_t>(Get16(m_pData + m_pos))) * 0.01f;
-  else if (m_pSubChunk->wId == CHUNK_FLOAT_PERCENTAGE && payload >= 4)
-    value = GetFloat(m_pData + m_pos) * 0.01f;
+void CLoad3ds::ReadPercent(float& value, T3dsChunk& chunk) {
+  if (!m_cursor.Next(chunk, m_pSubChunk)) return;
+  WORD percent = 0;
+  float fraction = 0.0f;
+  if (m_pSubChunk->wId == CHUNK_INT_PERCENTAGE && m_cursor.Word(*m_pSubChunk, &percent))
+    value = static_cast<float>(static_cast<std::int16_t>(percent)) * 0.01f;
+  else if (m_pSubChunk->wId == CHUNK_FLOAT_PERCENTAGE && m_cursor.Float(*m_pSubChunk, &fraction))
+    value = fraction * 0.01f;
 }
 
-void CLoad3ds::ReadTexMap(T3dsTexMap& texMap, size_t end) {
-  if (!Enter()) return;
-  T3dsChunk* parent = m_pChunk;
-  T3dsChunk h;
-  m_pChunk = &h;
-  while (m_pos < end && !m_bDamaged) {
-    TSpan span;
-    if (!ReadHeader(end, &h, &span)) break;
-    const size_t payload = span.end - m_pos;
-    const unsigned char* p = m_pData + m_pos;
+void CLoad3ds::ReadTexMap(T3dsTexMap& texMap, T3dsChunk& parent) {
+  m_cursor.ForEachChild(parent, [this, &texMap](T3dsChunk& h) {
+    WORD word = 0;
     float* target = nullptr;
     switch (h.wId) {
       case CHUNK_INT_PERCENTAGE:  // unsigned here, unlike a material's percentages
-        if (payload >= 2) texMap.fStrength = static_cast<float>(Get16(p)) * 0.01f;
+        if (m_cursor.Word(h, &word)) texMap.fStrength = static_cast<float>(word) * 0.01f;
         break;
       case CHUNK_MAT_MAPNAME:
-        ReadFixedString(texMap.szFile, sizeof texMap.szFile, span.end);
+        m_cursor.FixedString(h, texMap.szFile, sizeof texMap.szFile);
         break;
       case CHUNK_MAT_MAP_TILING:
-        if (payload >= 2) texMap.wTiling = Get16(p);
+        m_cursor.Word(h, &texMap.wTiling);
         break;
       case CHUNK_MAT_MAP_TEXBLUR:
         target = &texMap.fBlur;
@@ -451,11 +333,8 @@ void CLoad3ds::ReadTexMap(T3dsTexMap& texMap, size_t end) {
       default:
         break;
     }
-    if (target && payload >= 4) *target = GetFloat(p);
-    m_pos = span.end;
-  }
-  m_pChunk = parent;
-  Leave();
+    if (target) m_cursor.Float(h, target);
+  });
 }
 
 // ---- [PostProcess] ------------------------------------------------------------------------------

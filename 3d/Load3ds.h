@@ -1,18 +1,12 @@
 // The 3DS file reader: fills a T3dsScene from a file in the 3DS chunk format, mirrors it into the
 // system's convention and computes the face normals. Shows its messages with MessageBoxA.
-// Depends on 3dsRecords.h, 3dsModel.h and the framework's message box.
+// Depends on 3dsCursor.h, 3dsRecords.h, 3dsModel.h and the framework's message box.
 #pragma once
 
 #include <cstddef>
 
+#include "3dsCursor.h"
 #include "3dsRecords.h"
-
-// The reader's record of one chunk.
-struct T3dsChunk {
-  WORD wId = 0;
-  DWORD dwLength = 0;  // the whole chunk, header included
-  DWORD dwRead = 0;    // bytes of the chunk consumed so far
-};
 
 class CLoad3ds {
  public:
@@ -33,52 +27,32 @@ class CLoad3ds {
   int DroppedMaterials() const { return m_nDroppedMaterials; }
 
   // Chunks may nest this deep and no deeper.
-  static constexpr int kMaxDepth = 64;
+  static constexpr int kMaxDepth = C3dsCursor::kMaxDepth;
 
  private:
-  // Where a chunk's header starts and where the chunk ends, in the file.
-  struct TSpan {
-    size_t start;
-    size_t end;
-  };
-
-  bool ReadHeader(size_t limit, T3dsChunk* chunk, TSpan* span);
-  bool Enter();
-  void Leave() { --m_nDepth; }
-  void Damaged() { m_bDamaged = true; }
-
-  void ReadMain(size_t end);
-  void ReadObject(T3dsObject& object, size_t end);
-  void ReadMaterial(T3dsMaterial& material, size_t end);
-  void ReadTexMap(T3dsTexMap& texMap, size_t end);
-  void ReadColor(T3dsColor& color, size_t end);
-  void ReadPercent(float& value, size_t end);
-  void ReadPointArray(T3dsObject& object, size_t end);
-  void ReadFaceArray(T3dsObject& object, size_t end);
-  void ReadTexVerts(T3dsObject& object, size_t end);
-  void ReadSmoothGroup(T3dsObject& object, size_t end);
-  void ReadMeshMatrix(T3dsObject& object, size_t end);
-  void ReadMaterialGroup(T3dsObject& object, size_t end);
-  // Copies a NUL-terminated string of at most capacity - 1 characters, bounded by end; the
-  // cursor moves past its NUL (or to end).
-  void ReadString(char* dest, size_t capacity, size_t end);
-  // Copies up to capacity - 1 bytes of the payload [m_pos, end) and terminates them.
-  void ReadFixedString(char* dest, size_t capacity, size_t end);
+  // The levels of the walk: each handles the children of the chunk it is given.
+  void ReadMain(T3dsChunk& parent);
+  void ReadObject(T3dsObject& object, T3dsChunk& parent);
+  void ReadMaterial(T3dsMaterial& material, T3dsChunk& parent);
+  void ReadTexMap(T3dsTexMap& texMap, T3dsChunk& parent);
+  // Leaf chunks and chunks read in place.
+  void ReadColor(T3dsColor& color, T3dsChunk& chunk);
+  void ReadPercent(float& value, T3dsChunk& chunk);
+  void ReadPointArray(T3dsObject& object, T3dsChunk& chunk);
+  void ReadFaceArray(T3dsObject& object, T3dsChunk& chunk);
+  void ReadTexVerts(T3dsObject& object, T3dsChunk& chunk);
+  void ReadSmoothGroup(T3dsObject& object, T3dsChunk& chunk);
+  void ReadMeshMatrix(T3dsObject& object, T3dsChunk& chunk);
+  void ReadMaterialGroup(T3dsObject& object, T3dsChunk& chunk);
   void PostProcess();
   void ShowDamaged() const;
 
-  const unsigned char* m_pData = nullptr;
-  size_t m_nSize = 0;
-  size_t m_pos = 0;
+  C3dsCursor m_cursor;
   const char* m_szPath = nullptr;
   T3dsScene* m_pScene = nullptr;
-  // The record of the innermost chunk being walked, and the spare record for a sub-chunk read in
-  // place (a colour, a percentage).
-  T3dsChunk* m_pChunk = nullptr;
+  // The spare record for a sub-chunk read in place (a colour, a percentage).
   T3dsChunk m_subChunk;
   T3dsChunk* m_pSubChunk = &m_subChunk;
-  int m_nDepth = 0;
-  bool m_bDamaged = false;
   int m_nDroppedObjects = 0;
   int m_nDroppedMaterials = 0;
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "3d/3dsChunks.h"
+#include "3d/3dsCursor.h"
 #include "3d/Load3ds.h"
 
 namespace {
@@ -30,16 +31,36 @@ bool ReadFile(const char* path, std::vector<unsigned char>* bytes) {
   return ok;
 }
 
+// One line for the chunk at depth, then, for a chunk whose layout the table knows, its children
+// one level deeper (unknown ids are leaves).
+void DumpChunk(C3dsCursor& cursor, T3dsChunk& chunk, int depth) {
+  std::printf("0x%04X\t%s\t%u\t%d\n", chunk.wId, ChunkName(chunk.wId), chunk.dwLength, depth);
+  size_t faces = 0;
+  switch (ChunkLayoutOf(chunk.wId)) {
+    case ChunkLayout::Leaf:
+      return;
+    case ChunkLayout::NamedContainer:
+      cursor.String(chunk, nullptr, 0);
+      break;
+    case ChunkLayout::FaceArray:
+      if (!cursor.CountedArray(chunk, 8, &faces)) return;
+      break;
+    case ChunkLayout::Container:
+      break;
+  }
+  cursor.ForEachChild(chunk, [&](T3dsChunk& child) { DumpChunk(cursor, child, depth + 1); });
+}
+
 int DumpChunks(const char* path) {
   std::vector<unsigned char> bytes;
   if (!ReadFile(path, &bytes)) {
     std::fprintf(stderr, "3dsdump: cannot open \"%s\"\n", path);
     return 2;
   }
-  bool whole = WalkChunkTree(bytes.data(), bytes.size(), [](WORD id, DWORD length, int depth) {
-    std::printf("0x%04X\t%s\t%u\t%d\n", id, ChunkName(id), length, depth);
-  });
-  if (!whole) {
+  C3dsCursor cursor(bytes.data(), bytes.size());
+  T3dsChunk file = cursor.File(), chunk;
+  while (cursor.Next(file, &chunk)) DumpChunk(cursor, chunk, 0);
+  if (bytes.empty() || cursor.IsDamaged()) {
     std::fprintf(stderr, "3dsdump: \"%s\" is damaged after the chunks shown\n", path);
     return 1;
   }

@@ -1,42 +1,18 @@
 #include "model_file.h"
 
+#include "3d/3dsChunks.h"
 #include "chunk_writer.h"
 
 namespace logogen {
 
 namespace {
 
-enum : uint16_t {
-  kM3dMagic = 0x4D4D,
-  kM3dVersion = 0x0002,
-  kColor24 = 0x0011,
-  kIntPercentage = 0x0030,
-  kMasterScale = 0x0100,
-  kMData = 0x3D3D,
-  kMeshVersion = 0x3D3E,
-  kNamedObject = 0x4000,
-  kTriObject = 0x4100,
-  kPointArray = 0x4110,
-  kFaceArray = 0x4120,
-  kMshMatGroup = 0x4130,
-  kSmoothGroup = 0x4150,
-  kMeshMatrix = 0x4160,
-  kMatName = 0xA000,
-  kMatAmbient = 0xA010,
-  kMatDiffuse = 0xA020,
-  kMatSpecular = 0xA030,
-  kMatShininess = 0xA040,
-  kMatShin2Pct = 0xA041,
-  kMatTransparency = 0xA050,
-  kMatEntry = 0xAFFF,
-};
-
 // Bits 0-2: the three edges are visible, as modelling tools write them.
 constexpr uint16_t kFaceFlags = 0x0007;
 
 void WriteColor(ChunkWriter& w, uint16_t id, Rgb c) {
   w.Begin(id);
-  w.Begin(kColor24);
+  w.Begin(CHUNK_COLOR_24);
   w.U8(c.r);
   w.U8(c.g);
   w.U8(c.b);
@@ -46,32 +22,32 @@ void WriteColor(ChunkWriter& w, uint16_t id, Rgb c) {
 
 void WritePercent(ChunkWriter& w, uint16_t id, int percent) {
   w.Begin(id);
-  w.Begin(kIntPercentage);
+  w.Begin(CHUNK_INT_PERCENTAGE);
   w.I16(static_cast<int16_t>(percent));
   w.End();
   w.End();
 }
 
 void WriteMaterial(ChunkWriter& w, const Material& m) {
-  w.Begin(kMatEntry);
-  w.Begin(kMatName);
+  w.Begin(CHUNK_MAT_ENTRY);
+  w.Begin(CHUNK_MAT_NAME);
   w.String(m.name);
   w.End();
-  WriteColor(w, kMatAmbient, m.ambient);
-  WriteColor(w, kMatDiffuse, m.diffuse);
-  WriteColor(w, kMatSpecular, m.specular);
-  WritePercent(w, kMatShininess, m.shininessPercent);
-  WritePercent(w, kMatShin2Pct, m.shinStrengthPercent);
-  WritePercent(w, kMatTransparency, 0);
+  WriteColor(w, CHUNK_MAT_AMBIENT, m.ambient);
+  WriteColor(w, CHUNK_MAT_DIFFUSE, m.diffuse);
+  WriteColor(w, CHUNK_MAT_SPECULAR, m.specular);
+  WritePercent(w, CHUNK_MAT_SHININESS, m.shininessPercent);
+  WritePercent(w, CHUNK_MAT_SHIN2PCT, m.shinStrengthPercent);
+  WritePercent(w, CHUNK_MAT_TRANSPARENCY, 0);
   w.End();
 }
 
 void WriteMesh(ChunkWriter& w, const Mesh& mesh) {
-  w.Begin(kNamedObject);
+  w.Begin(CHUNK_NAMED_OBJECT);
   w.String(mesh.name);
-  w.Begin(kTriObject);
+  w.Begin(CHUNK_N_TRI_OBJECT);
 
-  w.Begin(kPointArray);
+  w.Begin(CHUNK_POINT_ARRAY);
   w.U16(static_cast<uint16_t>(mesh.vertices.size()));
   for (const Vec3& v : mesh.vertices) {
     w.F32(static_cast<float>(v.x));
@@ -80,12 +56,12 @@ void WriteMesh(ChunkWriter& w, const Mesh& mesh) {
   }
   w.End();
 
-  w.Begin(kMeshMatrix);
+  w.Begin(CHUNK_MESH_MATRIX);
   const float identity[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
   for (float f : identity) w.F32(f);
   w.End();
 
-  w.Begin(kFaceArray);
+  w.Begin(CHUNK_FACE_ARRAY);
   w.U16(static_cast<uint16_t>(mesh.faces.size()));
   for (const Face& f : mesh.faces) {
     // Stored as (a, c, b): the reader exchanges the last two again.
@@ -94,12 +70,12 @@ void WriteMesh(ChunkWriter& w, const Mesh& mesh) {
     w.U16(static_cast<uint16_t>(f.b));
     w.U16(kFaceFlags);
   }
-  w.Begin(kMshMatGroup);
+  w.Begin(CHUNK_MSH_MAT_GROUP);
   w.String(mesh.material);
   w.U16(static_cast<uint16_t>(mesh.faces.size()));
   for (size_t i = 0; i < mesh.faces.size(); ++i) w.U16(static_cast<uint16_t>(i));
   w.End();
-  w.Begin(kSmoothGroup);
+  w.Begin(CHUNK_SMOOTH_GROUP);
   for (const Face& f : mesh.faces) w.U32(f.smoothing);
   w.End();
   w.End();  // FACE_ARRAY
@@ -119,16 +95,16 @@ bool BuildModelFile(const std::vector<Material>& materials, const std::vector<Me
     }
   }
   ChunkWriter w;
-  w.Begin(kM3dMagic);
-  w.Begin(kM3dVersion);
+  w.Begin(CHUNK_M3DMAGIC);
+  w.Begin(CHUNK_M3D_VERSION);
   w.U32(3);
   w.End();
-  w.Begin(kMData);
-  w.Begin(kMeshVersion);  // must stay the first child: the reader drops it unread
+  w.Begin(CHUNK_MDATA);
+  w.Begin(CHUNK_MESH_VERSION);  // must stay the first child: the reader drops it unread
   w.U32(3);
   w.End();
   for (const Material& m : materials) WriteMaterial(w, m);
-  w.Begin(kMasterScale);
+  w.Begin(CHUNK_MASTER_SCALE);
   w.F32(1.0f);
   w.End();
   for (const Mesh& mesh : meshes) WriteMesh(w, mesh);

@@ -1,5 +1,5 @@
 // Lays out materials and meshes as a 3DS file (M3DMAGIC > MDATA > MAT_ENTRY / NAMED_OBJECT).
-// Depends on mesh.h, material.h and chunk_writer.h.
+// Depends on mesh.h and material.h; the .cpp on chunk_writer.h and the ids of 3d/3dsChunks.h.
 #pragma once
 
 #include <cstdint>
