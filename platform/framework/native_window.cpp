@@ -214,21 +214,3 @@ POINT CNativeWindow::ToDevice(const QPointF& pos) const {
   return POINT{static_cast<LONG>(std::lround(pos.x() * dpr)),
                static_cast<LONG>(std::lround(pos.y() * dpr))};
 }
-
-// Our windows render with the device's OpenGL 3.3 core context, so the X window must carry a
-// matching visual: depth buffer, no alpha (an alpha channel would make the window translucent).
-QSurfaceFormat WindowFormat() {
-  QSurfaceFormat format;
-  format.setRenderableType(QSurfaceFormat::OpenGL);
-  format.setVersion(3, 3);
-  format.setProfile(QSurfaceFormat::CoreProfile);
-  format.setDepthBufferSize(24);
-  format.setStencilBufferSize(8);
-  format.setAlphaBufferSize(0);
-  format.setRedBufferSize(8);
-  format.setGreenBufferSize(8);
-  format.setBlueBufferSize(8);
-  format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
-  format.setSwapInterval(1);
-  return format;
-}

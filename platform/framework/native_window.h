@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QSize>
-#include <QSurfaceFormat>
 #include <QWindow>
 
 #include "platform/framework/timer.h"
@@ -46,6 +45,3 @@ class CNativeWindow final : public QWindow, public HWND__ {
 
 // The native window behind a handle; null for a foreign window or a dialog's widget.
 inline CNativeWindow* NativeOf(HWND hWnd) { return dynamic_cast<CNativeWindow*>(hWnd); }
-
-// The surface format our windows are created with.
-QSurfaceFormat WindowFormat();

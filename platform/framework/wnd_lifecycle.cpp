@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/d3d9/window_format.h"
 #include "platform/framework/app.h"
 #include "platform/framework/cursor.h"
 #include "platform/framework/foreign.h"
@@ -50,7 +51,7 @@ BOOL CWnd::CreateNative(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindow
 
   auto* native = new CNativeWindow(this);
   native->setSurfaceType(QSurface::OpenGLSurface);
-  native->setFormat(WindowFormat());
+  native->setFormat(qrx::d3d9::DeviceWindowFormat());
   // A popup over the whole primary monitor is the full-screen window, as Windows takes it to be:
   // a window manager is told so (below) and keeps it above its panels and docks.
   const bool fullScreen = !child && IsPrimaryMonitorRect(rect);

@@ -8,29 +8,13 @@
 #include <QWindow>
 
 #include "platform/d3d9/gl/gl_context.h"
+#include "platform/d3d9/window_format.h"
 #include "platform/x11/display.h"
 #include "platform/x11/windows.h"
 
 namespace qrx::gl {
 
 namespace {
-
-QSurfaceFormat DeviceSurfaceFormat() {
-  QSurfaceFormat f;
-  f.setRenderableType(QSurfaceFormat::OpenGL);
-  f.setVersion(3, 3);
-  f.setProfile(QSurfaceFormat::CoreProfile);
-  f.setDepthBufferSize(24);
-  f.setStencilBufferSize(0);
-  f.setRedBufferSize(8);
-  f.setGreenBufferSize(8);
-  f.setBlueBufferSize(8);
-  // No alpha: a compositor must not see the back buffer's alpha as translucency.
-  f.setAlphaBufferSize(0);
-  f.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
-  f.setSwapInterval(1);
-  return f;
-}
 
 class WindowSurfaceHost final : public GlSurfaceHost {
  public:
@@ -97,7 +81,7 @@ std::unique_ptr<GlSurfaceHost> CreateWindowSurfaceHost(QWindow* window, bool vsy
     SetLastSurfaceHostError("no application or no window");
     return nullptr;
   }
-  QSurfaceFormat format = DeviceSurfaceFormat();
+  QSurfaceFormat format = d3d9::DeviceWindowFormat();
   if (window->handle() == nullptr) {
     window->setSurfaceType(QSurface::OpenGLSurface);
     window->setFormat(format);
