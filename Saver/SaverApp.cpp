@@ -7,9 +7,9 @@
 #include "ConfigDlg.h"
 #include "Options.h"
 #include "Render/BaseWnd.h"
-#include "SaverWnd.h"
-#include "platform/d3d9/gl/gl_front_buffer.h"
 #include "Resources.h"
+#include "SaverWnd.h"
+#include "platform/d3d9/front_buffer.h"
 #include "platform/framework/msgbox.h"
 #include "platform/framework/sysinfo.h"
 #include "platform/framework/trace.h"
@@ -64,7 +64,7 @@ BOOL CSaverApp::StartPreview(long hostId) {
   if (!hHost) return FALSE;
   CWnd* pHost = CWnd::FromHandle(hHost);
   // A host that blanked the screen before starting us left the desktop's picture on its window.
-  qrx::gl::UseHostScreenshot(static_cast<unsigned long>(hostId));
+  qrx::d3d9::UseHostScreenshot(static_cast<unsigned long>(hostId));
   RECT rc{};
   pHost->GetClientRect(&rc);
   auto* pWnd = new CBaseWnd(TRUE);

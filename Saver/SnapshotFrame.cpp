@@ -14,7 +14,7 @@
 #include "Resources.h"
 #include "SaverApp.h"
 #include "Snapshot.h"
-#include "platform/d3d9/gl/gl_front_buffer.h"
+#include "platform/d3d9/front_buffer.h"
 #include "platform/framework/systime.h"
 
 namespace {
@@ -48,7 +48,7 @@ QImage DesktopPicture(const std::string& path, int width, int height) {
   return picture.convertToFormat(QImage::Format_RGB32);
 }
 
-qrx::gl::FrontBufferSource SourceOf(const QImage& picture) {
+qrx::d3d9::FrontBufferSource SourceOf(const QImage& picture) {
   return [picture](BYTE* bits, int pitch, int width, int height) {
     if (picture.isNull() || picture.width() != width || picture.height() != height) return false;
     for (int y = 0; y < height; ++y)
@@ -148,7 +148,7 @@ int RunSnapshot(const TSnapshotRequest& request) {
   clock.bFrozen = true;
   SetFakeClock(&clock);
   // Without a picture the opening runs as after a failed capture: never the screen behind.
-  qrx::gl::SetFrontBufferSource(SourceOf(picture));
+  qrx::d3d9::SetFrontBufferSource(SourceOf(picture));
 
   SaverApp()->FindProgramFolder();
   const UINT width = static_cast<UINT>(request.width), height = static_cast<UINT>(request.height);
@@ -169,7 +169,7 @@ int RunSnapshot(const TSnapshotRequest& request) {
   }
   scene->Cleanup();
   delete scene;
-  qrx::gl::SetFrontBufferSource({});
+  qrx::d3d9::SetFrontBufferSource({});
   SetFakeClock(nullptr);
   return status;
 }

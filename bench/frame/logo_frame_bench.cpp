@@ -16,7 +16,7 @@
 #include "Saver/MyScript.h"
 #include "Saver/Render/Scene.h"
 #include "Saver/SaverApp.h"
-#include "platform/d3d9/gl/gl_front_buffer.h"
+#include "platform/d3d9/front_buffer.h"
 #include "platform/framework/systime.h"
 
 namespace {
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
   clock.stStart = SYSTEMTIME{2026, 12, 0, 15, 10, 8, 30, 0};
   clock.bFrozen = true;
   SetFakeClock(&clock);
-  qrx::gl::SetFrontBufferSource(StripedDesktop);
+  qrx::d3d9::SetFrontBufferSource(StripedDesktop);
 
   auto* scene = new CScene;  // large: keep it off the stack
   if (!scene->InitD3D(nullptr, width, height) || !scene->InitScene()) {

@@ -15,8 +15,8 @@ namespace qrx::gl {
 
 namespace {
 
-FrontBufferSource& Source() {
-  static FrontBufferSource source;
+d3d9::FrontBufferSource& Source() {
+  static d3d9::FrontBufferSource source;
   return source;
 }
 
@@ -41,8 +41,6 @@ bool GrabThroughToolkit(BYTE* bits, int pitch, int width, int height) {
 
 }  // namespace
 
-void SetFrontBufferSource(FrontBufferSource source) { Source() = std::move(source); }
-
 bool ReadFrontBuffer(BYTE* bits, int pitch, int width, int height) {
   if (bits == nullptr || width <= 0 || height <= 0 || pitch < width * 4) return false;
   if (Source()) return Source()(bits, pitch, width, height);
@@ -57,12 +55,18 @@ bool GrabPrimaryScreen(BYTE* bits, int pitch, int width, int height) {
   return GrabThroughToolkit(bits, pitch, width, height);
 }
 
+}  // namespace qrx::gl
+
+namespace qrx::d3d9 {
+
+void SetFrontBufferSource(FrontBufferSource source) { gl::Source() = std::move(source); }
+
 void UseHostScreenshot(unsigned long hostWindowId) {
   SetFrontBufferSource([hostWindowId](BYTE* bits, int pitch, int width, int height) {
     return x11::ReadHostScreenshot(static_cast<std::uint32_t>(hostWindowId), bits, pitch, width,
                                    height) ||
-           GrabPrimaryScreen(bits, pitch, width, height);
+           gl::GrabPrimaryScreen(bits, pitch, width, height);
   });
 }
 
-}  // namespace qrx::gl
+}  // namespace qrx::d3d9

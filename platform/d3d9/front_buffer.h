@@ -1,0 +1,23 @@
+// (Our extension) The picture GetFrontBufferData gives when it is not the screen: the desktop
+// picture a screen-saver host kept, or one the program supplies. Depends on wintypes.h.
+#pragma once
+
+#include <functional>
+
+#include "platform/wintypes.h"
+
+namespace qrx::d3d9 {
+
+// Fills width x height pixels of bytes B, G, R, A (alpha 255), top row first, rows pitch bytes
+// apart; false when it has no picture to give.
+using FrontBufferSource = std::function<bool(BYTE* bits, int pitch, int width, int height)>;
+
+// Replaces the screen grab as the front buffer's picture; an empty source goes back to the grab.
+void SetFrontBufferSource(FrontBufferSource source);
+
+// For a window drawn inside a screen-saver host's window: the front buffer is the desktop picture
+// the host saved on that window before it blanked the screen, the part under the window; the
+// screen grab when the host saved none.
+void UseHostScreenshot(unsigned long hostWindowId);
+
+}  // namespace qrx::d3d9
