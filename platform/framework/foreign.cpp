@@ -214,8 +214,8 @@ bool IsDrawableWindow(unsigned long id) {
 HWND ForeignHandleFromId(unsigned long id) {
   auto& handles = Handles();
   if (auto it = handles.find(id); it != handles.end()) return it->second.get();
-  // Geometry alone would accept a pixmap; Qt then makes no child, and drawing into that corrupts
-  // the GL driver's heap.
+  // Geometry alone would accept a pixmap; Qt then makes no child, and drawing into that is
+  // driver workaround mesa-swrast-gone-window (platform/d3d9/gl/driver_workarounds.h).
   if (!IsDrawableWindow(id)) return nullptr;
   auto handle = std::make_unique<CForeignHandle>(static_cast<xcb_window_t>(id));
   handle->m_pWrapper = MakeForeignWrapper(handle.get());

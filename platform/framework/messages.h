@@ -10,10 +10,8 @@ constexpr UINT WM_DESTROY = 0x0002;
 constexpr UINT WM_SIZE = 0x0005;
 constexpr UINT WM_ACTIVATE = 0x0006;
 constexpr UINT WM_CLOSE = 0x0010;
-constexpr UINT WM_QUIT = 0x0012;
 constexpr UINT WM_ACTIVATEAPP = 0x001C;
 constexpr UINT WM_SETCURSOR = 0x0020;
-constexpr UINT WM_NCDESTROY = 0x0082;
 constexpr UINT WM_NCACTIVATE = 0x0086;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_INITDIALOG = 0x0110;
@@ -25,7 +23,6 @@ constexpr UINT WM_MOUSEMOVE = 0x0200;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_RBUTTONDOWN = 0x0204;
 constexpr UINT WM_MBUTTONDOWN = 0x0207;
-constexpr UINT WM_USER = 0x0400;
 
 // WM_COMMAND notification of a push button or check box.
 constexpr UINT BN_CLICKED = 0;
@@ -37,7 +34,6 @@ constexpr UINT SC_SCREENSAVE = 0xF140;
 // WM_ACTIVATE states.
 constexpr UINT WA_INACTIVE = 0;
 constexpr UINT WA_ACTIVE = 1;
-constexpr UINT WA_CLICKACTIVE = 2;
 
 // WM_SIZE kinds.
 constexpr UINT SIZE_RESTORED = 0;
@@ -61,29 +57,16 @@ constexpr UINT KF_REPEAT = 0x4000;
 // WM_SETCURSOR hit test.
 constexpr UINT HTCLIENT = 1;
 
-// Virtual-key codes for keys without a letter or digit of their own ('A'..'Z' and '0'..'9' are
-// their own codes). VK_UNKNOWN stands for any key with no Windows code.
-constexpr UINT VK_BACK = 0x08;
-constexpr UINT VK_TAB = 0x09;
+// Virtual-key codes the key messages carry ('A'..'Z' and '0'..'9' are their own codes; which keys
+// have one: VirtualKeyOf in native_window.cpp). VK_UNKNOWN stands for any other key.
 constexpr UINT VK_RETURN = 0x0D;
-constexpr UINT VK_SHIFT = 0x10;
-constexpr UINT VK_CONTROL = 0x11;
 constexpr UINT VK_MENU = 0x12;
-constexpr UINT VK_PAUSE = 0x13;
-constexpr UINT VK_CAPITAL = 0x14;
 constexpr UINT VK_ESCAPE = 0x1B;
 constexpr UINT VK_SPACE = 0x20;
-constexpr UINT VK_PRIOR = 0x21;
-constexpr UINT VK_NEXT = 0x22;
-constexpr UINT VK_END = 0x23;
-constexpr UINT VK_HOME = 0x24;
 constexpr UINT VK_LEFT = 0x25;
 constexpr UINT VK_UP = 0x26;
 constexpr UINT VK_RIGHT = 0x27;
 constexpr UINT VK_DOWN = 0x28;
-constexpr UINT VK_INSERT = 0x2D;
-constexpr UINT VK_DELETE = 0x2E;
-constexpr UINT VK_LWIN = 0x5B;
 constexpr UINT VK_F1 = 0x70;
 constexpr UINT VK_F4 = 0x73;
 constexpr UINT VK_F10 = 0x79;

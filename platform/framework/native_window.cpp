@@ -10,42 +10,24 @@
 
 namespace {
 
+// The saver ends on any key; only Alt, F4 and F10 mean something to the framework (system keys,
+// Alt+F4). Besides them, letters, digits, function keys and the keys a person ends a saver with
+// most keep their Windows codes; the rest are VK_UNKNOWN.
 UINT VirtualKeyOf(int key) {
   if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
     return static_cast<UINT>(key);
   if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return VK_F1 + static_cast<UINT>(key - Qt::Key_F1);
   switch (key) {
-    case Qt::Key_Backspace:
-      return VK_BACK;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-      return VK_TAB;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      return VK_RETURN;
-    case Qt::Key_Shift:
-      return VK_SHIFT;
-    case Qt::Key_Control:
-      return VK_CONTROL;
     case Qt::Key_Alt:
     case Qt::Key_AltGr:
       return VK_MENU;
-    case Qt::Key_Pause:
-      return VK_PAUSE;
-    case Qt::Key_CapsLock:
-      return VK_CAPITAL;
     case Qt::Key_Escape:
       return VK_ESCAPE;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return VK_RETURN;
     case Qt::Key_Space:
       return VK_SPACE;
-    case Qt::Key_PageUp:
-      return VK_PRIOR;
-    case Qt::Key_PageDown:
-      return VK_NEXT;
-    case Qt::Key_End:
-      return VK_END;
-    case Qt::Key_Home:
-      return VK_HOME;
     case Qt::Key_Left:
       return VK_LEFT;
     case Qt::Key_Up:
@@ -54,13 +36,6 @@ UINT VirtualKeyOf(int key) {
       return VK_RIGHT;
     case Qt::Key_Down:
       return VK_DOWN;
-    case Qt::Key_Insert:
-      return VK_INSERT;
-    case Qt::Key_Delete:
-      return VK_DELETE;
-    case Qt::Key_Meta:
-    case Qt::Key_Super_L:
-      return VK_LWIN;
     default:
       return VK_UNKNOWN;
   }
@@ -168,9 +143,9 @@ bool CNativeWindow::Dispatch(QEvent* e) {
 void CNativeWindow::timerEvent(QTimerEvent* e) {
   UINT_PTR id;
   if (!m_pOwner || m_bGone || !m_timers.Find(e->timerId(), &id)) return;
-  // A frame drawn just after the X window went makes Mesa's software GLX size its buffers from
-  // uninitialised memory (seconds of work, or a corrupt heap), and the parent's DestroyNotify may
-  // still be queued: ask X before each tick.
+  // No frame on a window that has gone (driver workaround mesa-swrast-gone-window in
+  // platform/d3d9/gl/driver_workarounds.h); the parent's DestroyNotify may still be queued, so ask
+  // X before each tick.
   if (m_bInForeignWindow && !IsDrawableWindow(winId())) {
     OwnWindowGone(this);
     return;

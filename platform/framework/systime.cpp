@@ -3,9 +3,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/framework/zone_watch.h"
+#include "platform/test_switches.h"
 
 namespace {
 
@@ -66,23 +66,22 @@ bool ApplyFake(const FakeClock& clock) {
 void ReadEnvironmentOnce() {
   if (g_bEnvRead) return;
   g_bEnvRead = true;
-  const char* text = std::getenv("QRXLOGO_FAKE_TIME");
-  if (!text || !*text) return;
+  namespace sw = qrx::test_switches;
+  const char* text = sw::Value(sw::kFakeTime);
+  if (!text) return;
   FakeClock clock{};
-  const char* ticks = std::getenv("QRXLOGO_FAKE_TICKS");
-  if (ticks && *ticks) {
+  if (const char* ticks = sw::Value(sw::kFakeTicks)) {
     char* end = nullptr;
     unsigned long long v = std::strtoull(ticks, &end, 10);
     if (*end != '\0' || v > 0xFFFFFFFFull) {
-      std::fprintf(stderr, "QRXLOGO_FAKE_TICKS=\"%s\" is not a 32-bit count; ignored\n", ticks);
+      std::fprintf(stderr, "%s=\"%s\" is not a 32-bit count; ignored\n", sw::kFakeTicks, ticks);
     } else {
       clock.dwStartTicks = static_cast<DWORD>(v);
     }
   }
-  const char* frozen = std::getenv("QRXLOGO_FAKE_CLOCK_FROZEN");
-  clock.bFrozen = frozen && *frozen && std::strcmp(frozen, "0") != 0;
+  clock.bFrozen = sw::IsOn(sw::kFakeClockFrozen);
   if (!ParseLocalTime(text, &clock.stStart) || !ApplyFake(clock))
-    std::fprintf(stderr, "QRXLOGO_FAKE_TIME=\"%s\" is not YYYY-MM-DDTHH:MM:SS[.mmm]; ignored\n",
+    std::fprintf(stderr, "%s=\"%s\" is not YYYY-MM-DDTHH:MM:SS[.mmm]; ignored\n", sw::kFakeTime,
                  text);
 }
 

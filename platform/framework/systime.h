@@ -28,11 +28,8 @@ time_t Time(time_t* pTime);
 // (Optional) The test override. While it is set, the three clocks start at the given local time
 // and tick count and advance together: in real time, or only through AdvanceFakeClock when frozen.
 //
-// The real program takes it from the environment at its first clock call:
-//   QRXLOGO_FAKE_TIME="2026-12-15T15:30:00.000"   local start time (milliseconds optional)
-//   QRXLOGO_FAKE_TICKS="4294967000"                 timeGetTime at that time (default 0)
-//   QRXLOGO_FAKE_CLOCK_FROZEN=1                     the clocks stay there (a picture held still)
-// A malformed value is reported on stderr and the real clocks are used.
+// The real program takes it from the environment at its first clock call (QRXLOGO_FAKE_TIME and
+// the rest: platform/test_switches.h).
 struct FakeClock {
   SYSTEMTIME stStart;  // wDayOfWeek is ignored (computed)
   DWORD dwStartTicks;

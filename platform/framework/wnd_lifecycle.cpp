@@ -69,8 +69,9 @@ BOOL CWnd::CreateNative(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindow
   // placed exactly in device pixels once it does.
   native->create();
   PlaceWindowAt(native, rect);
-  // X makes no child under a host that has gone in the meantime; Qt does not notice, and a
-  // device on the missing window corrupts the GL driver's heap. Fail before WM_CREATE instead.
+  // X makes no child under a host that has gone in the meantime, and Qt does not notice; a device
+  // on the missing window would hit driver workaround mesa-swrast-gone-window
+  // (platform/d3d9/gl/driver_workarounds.h). Fail before WM_CREATE instead.
   if (child && IsForeignHandle(hWndParent) && !IsDrawableWindow(native->winId())) {
     delete native;
     PostNcDestroy();  // may delete this

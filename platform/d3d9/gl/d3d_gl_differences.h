@@ -1,6 +1,7 @@
 // Every place where Direct3D 9 and OpenGL disagree, handled once here, each with its reason:
 // depth range, winding, matrix layout, viewport origin, pixel centres, texel byte order and rows,
-// back-buffer alpha. Depends on gl_api.h and the device types.
+// back-buffer alpha. (Faults of particular drivers: driver_workarounds.h.) Depends on gl_api.h and
+// the device types.
 #pragma once
 
 #include "platform/d3d9/d3d9types.h"

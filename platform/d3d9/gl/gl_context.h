@@ -44,9 +44,6 @@ std::unique_ptr<GlSurfaceHost> CreateWindowSurfaceHost(QWindow* window, bool vsy
 // own framebuffer object. Null when EGL or the context is unavailable.
 std::unique_ptr<GlSurfaceHost> CreateOffscreenSurfaceHost();
 
-// Brings glx_drawable_size.cpp into every program that draws into windows.
-void LinkDrawableSizeFix();
-
 // Why the last Create*SurfaceHost call failed, for diagnostics ("" after a success).
 const char* LastSurfaceHostError();
 void SetLastSurfaceHostError(const char* text);  // for the host implementations

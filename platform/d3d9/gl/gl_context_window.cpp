@@ -7,6 +7,7 @@
 #include <QSurfaceFormat>
 #include <QWindow>
 
+#include "platform/d3d9/gl/driver_workarounds.h"
 #include "platform/d3d9/gl/gl_context.h"
 #include "platform/d3d9/window_format.h"
 #include "platform/x11/display.h"
@@ -59,8 +60,8 @@ class WindowSurfaceHost final : public GlSurfaceHost {
            m_context->surface() == m_window.data();
   }
   bool DoMakeCurrent() override {
-    // Making a context current on a window X has destroyed is slow in Mesa's software GLX (and
-    // draws nothing): the device then frees its objects with the context instead.
+    // Not on a window X has destroyed (driver workaround mesa-swrast-gone-window, slow there and
+    // drawing nothing): the device then frees its objects with the context instead.
     if (m_size != nullptr && m_size->Gone()) return false;
     return !m_window.isNull() && m_context->makeCurrent(m_window.data());
   }

@@ -3,8 +3,6 @@
 #include "platform/d3d9/gl/gl_device.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <new>
 #include <string>
 #include <thread>
@@ -12,6 +10,7 @@
 #include "platform/d3d9/gl/d3d_gl_differences.h"
 #include "platform/d3d9/gl/gl_front_buffer.h"
 #include "platform/d3d9/gl/gl_trace.h"
+#include "platform/test_switches.h"
 
 namespace qrx::gl {
 
@@ -22,11 +21,7 @@ void DrainGlErrors() {
   }
 }
 
-// QRXLOGO_GL_NO_CLIP_CONTROL set (and not "0") forces the shader's depth remap.
-bool ClipControlAllowed() {
-  const char* v = std::getenv("QRXLOGO_GL_NO_CLIP_CONTROL");
-  return v == nullptr || *v == '\0' || std::strcmp(v, "0") == 0;
-}
+bool ClipControlAllowed() { return !test_switches::IsOn(test_switches::kGlNoClipControl); }
 
 }  // namespace
 
@@ -254,9 +249,8 @@ HRESULT GlDevice::Clear(DWORD Count, const RECT* pRects, DWORD Flags, D3DCOLOR C
   if (Flags & D3DCLEAR_ZBUFFER) {
     glClearDepth(std::clamp(Z, 0.0f, 1.0f));
     bits |= GL_DEPTH_BUFFER_BIT;
-    // A window's depth buffer may carry stencil bits that nothing uses. Clearing them with the
-    // depth lets the driver fill whole words; a depth-only clear must keep them, which makes a
-    // software renderer read and mask every one.
+    // A window's unused stencil bits go with the depth (driver workaround
+    // packed-depth-stencil-clear).
     if (m_target == m_host->DefaultFramebuffer() && m_host->IsWindow() && m_defaultHasStencil) {
       glClearStencil(0);
       bits |= GL_STENCIL_BUFFER_BIT;
@@ -327,10 +321,9 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const void*) {
     }
   }
   // D3DPRESENT_INTERVAL_DEFAULT shows at most one frame per refresh. Swap interval 1 gives that
-  // where vsync works; where it does not (Xvfb, some drivers) we wait ourselves, until a deadline
-  // on a steady grid, so a 1 ms frame timer does not burn the CPU and frames leave at even
-  // intervals whatever each one cost. The frame goes to the driver first, so a renderer that
-  // draws on threads of its own finishes it meanwhile. INTERVAL_IMMEDIATE presents at once.
+  // where vsync works; elsewhere we wait ourselves until a deadline on a steady grid (driver
+  // workaround unpaced-swap). The frame goes to the driver first, so a renderer that draws on
+  // threads of its own finishes it meanwhile. INTERVAL_IMMEDIATE presents at once.
   if (m_pacePresents) {
     const auto period = PresentPacer::RefreshPeriod(m_host->RefreshRateHz());
     const auto now = PresentPacer::Clock::now();

@@ -3,20 +3,20 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "platform/d3d9/gl/gl_context.h"
 #include "platform/d3d9/gl/gl_device.h"
 #include "platform/d3d9/gl/gl_trace.h"
+#include "platform/test_switches.h"
 
 namespace qrx::gl {
 
 namespace {
 
 bool ForcedFailureIs(const char* value) {
-  const char* v = std::getenv("QRXLOGO_FORCE_D3D_FAILURE");
+  const char* v = test_switches::Value(test_switches::kForceD3DFailure);
   return v != nullptr && std::strcmp(v, value) == 0;
 }
 

@@ -1,16 +1,7 @@
 // IDirect3D9 over OpenGL: Direct3DCreate9 and CreateDevice, which picks the context host (a
 // window's surface through Qt, or EGL offscreen) and builds the device.
-// Depends on gl_device.h.
-//
-// Environment variables, read at each call:
-//   QRXLOGO_FORCE_D3D_FAILURE   for tests of the failure paths:
-//       "create"            Direct3DCreate9 returns null
-//       "notavailable"      CreateDevice returns D3DERR_NOTAVAILABLE
-//       "outofvideomemory"  CreateDevice returns D3DERR_OUTOFVIDEOMEMORY
-//       "other"             CreateDevice returns E_FAIL
-//       unset or anything else: normal operation.
-//   QRXLOGO_GL_NO_CLIP_CONTROL  set (not "0"): devices remap depth in the shader even where
-//       glClipControl exists, so that both depth paths can be tested on one machine.
+// Depends on gl_device.h. Tests can make either fail (QRXLOGO_FORCE_D3D_FAILURE:
+// platform/test_switches.h).
 #pragma once
 
 #include "platform/d3d9/gl/gl_refcounted.h"

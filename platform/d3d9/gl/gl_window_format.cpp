@@ -11,7 +11,7 @@ QSurfaceFormat DeviceWindowFormat() {
   format.setProfile(QSurfaceFormat::CoreProfile);
   format.setDepthBufferSize(24);
   // Nothing draws with stencil, but asking for none gets a 32-bit depth visual from Mesa's software
-  // GLX; 24 + 8 bits share one word, which Clear fills whole (depth and stencil together).
+  // GLX; 24 + 8 bits share one word, which Clear fills whole (packed-depth-stencil-clear).
   format.setStencilBufferSize(8);
   format.setAlphaBufferSize(0);
   format.setRedBufferSize(8);

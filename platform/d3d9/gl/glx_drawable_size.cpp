@@ -1,16 +1,9 @@
-// A stand-in for Xlib's XGetGeometry, for one driver fault. Mesa 22's software GLX (swrast: no
-// GPU, or Xvfb) asks X for the size of the window it draws into before each frame and uses the
-// answer unchecked. When another program has just destroyed that window (a screen-saver host
-// taking its preview area away under us), the request fails and Mesa sizes its buffers from
-// uninitialised memory: the frame then clears gigabytes (seconds) or corrupts the heap. Here a
-// failed request answers an empty size, as Mesa's EGL side does, and the frame draws nothing.
-//
-// Programs that link the device export this definition (CMakeLists.txt), so Mesa's call reaches
-// it; every request goes on to Xlib unchanged.
+// A stand-in for Xlib's XGetGeometry: driver workaround mesa-swrast-gone-window
+// (driver_workarounds.h). A failed request answers an empty size; every request goes on to Xlib.
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 
-#include "platform/d3d9/gl/gl_context.h"
+#include "platform/d3d9/gl/driver_workarounds.h"
 
 namespace {
 

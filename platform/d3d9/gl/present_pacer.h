@@ -1,6 +1,6 @@
 // When a paced Present may show its frame: deadlines on a steady grid one refresh period apart,
-// for displays whose swap does not wait for the refresh itself. Pure timing, no GL; the device
-// sleeps until the deadline this gives.
+// for displays whose swap does not wait for the refresh itself (driver workaround unpaced-swap).
+// Pure timing, no GL; the device sleeps until the deadline this gives.
 #pragma once
 
 #include <chrono>

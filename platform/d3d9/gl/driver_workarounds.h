@@ -1,0 +1,36 @@
+// Every workaround for a fault or a lack of a particular driver, each named once here with its
+// reason and where it is done; the code that does it carries the name. (Where Direct3D and OpenGL
+// differ by design is d3d_gl_differences.h.) Depends on nothing.
+#pragma once
+
+namespace qrx::gl {
+
+// ---- mesa-swrast-gone-window -------------------------------------------------------------------
+// Mesa 22's software GLX (swrast: no GPU, or Xvfb) asks X for the size of the window it draws
+// into before each frame and uses the answer unchecked. When that window does not exist (another
+// program, a screen-saver host, has just destroyed it under us, or it was never made), the
+// request fails and Mesa sizes its buffers from uninitialised memory: the frame then clears
+// gigabytes (seconds) or corrupts the heap. Done in:
+// - glx_drawable_size.cpp: the programs' own XGetGeometry, which Mesa's call reaches (the device's
+//   CMakeLists.txt exports it); a failed request answers an empty size, as Mesa's EGL side does,
+//   and the frame draws nothing. Every request goes on to Xlib unchanged.
+// - gl_context_window.cpp: no context is made current on a window X has destroyed.
+// - the framework: no window under a parent that is a pixmap (foreign.cpp) or has gone
+//   (wnd_lifecycle.cpp), and no tick once the window inside another program's has gone
+//   (native_window.cpp).
+// Brings glx_drawable_size.cpp into every program that draws into windows.
+void LinkDrawableSizeFix();
+
+// ---- packed-depth-stencil-clear ----------------------------------------------------------------
+// A window's depth buffer comes with 8 stencil bits beside 24 depth bits in each word. A
+// depth-only clear must keep the stencil bits, which makes a software renderer (llvmpipe) read
+// and mask every word; clearing both fills whole words. Done in gl_device.cpp (Clear clears the
+// stencil with the depth) and gl_window_format.cpp (the format that gives the packed words).
+
+// ---- unpaced-swap ------------------------------------------------------------------------------
+// Where vsync is not honoured (Xvfb, some drivers) a swap with interval 1 returns at once, and
+// some report no refresh rate at all: a 1 ms frame timer would then burn the CPU and frames would
+// leave unevenly. Present waits itself until a deadline on a steady grid one refresh apart, 60 Hz
+// where none is reported. Done in gl_device.cpp (Present) and present_pacer.h.
+
+}  // namespace qrx::gl
