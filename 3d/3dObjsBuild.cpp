@@ -61,16 +61,13 @@ BOOL C3dModel::AddMesh(const T3dsObject& object) {
   }
 
   const int vertices = 3 * object.nFaces;
-  IDirect3DVertexBuffer9* buffer = nullptr;
-  if (FAILED(m_pDevice->CreateVertexBuffer(static_cast<UINT>(vertices) * sizeof(T3dVertex), 0,
-                                           T3DVERTEX_FVF, D3DPOOL_DEFAULT, &buffer, nullptr)) ||
-      !buffer)
+  CRef<IDirect3DVertexBuffer9> buffer;
+  if (!buffer.Received(
+          m_pDevice->CreateVertexBuffer(static_cast<UINT>(vertices) * sizeof(T3dVertex), 0,
+                                        T3DVERTEX_FVF, D3DPOOL_DEFAULT, buffer.Receive(), nullptr)))
     return FALSE;
   void* data = nullptr;
-  if (FAILED(buffer->Lock(0, 0, &data, 0)) || !data) {
-    buffer->Release();
-    return FALSE;
-  }
+  if (FAILED(buffer->Lock(0, 0, &data, 0)) || !data) return FALSE;
 
   auto* out = static_cast<T3dVertex*>(data);
   const CVertexFaces vertexFaces(object);
@@ -96,7 +93,7 @@ BOOL C3dModel::AddMesh(const T3dsObject& object) {
   }
   mesh.nTriangles = object.nFaces;
   mesh.nVertices = vertices;
-  mesh.pVertexBuffer = buffer;
+  mesh.pVertexBuffer = buffer.Detach();
   ++m_nMeshes;
   return TRUE;
 }

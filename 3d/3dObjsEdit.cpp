@@ -69,16 +69,14 @@ BOOL MakeDoubleSided(IDirect3DDevice9* device, T3dMesh* mesh) {
   const T3dVertex* old = LockVertices(mesh->pVertexBuffer);
   if (!old) return FALSE;
 
-  IDirect3DVertexBuffer9* doubled = nullptr;
-  if (FAILED(device->CreateVertexBuffer(static_cast<UINT>(2 * n) * sizeof(T3dVertex), 0,
-                                        T3DVERTEX_FVF, D3DPOOL_DEFAULT, &doubled, nullptr)) ||
-      !doubled) {
-    mesh->pVertexBuffer->Unlock();
-    return FALSE;
-  }
-  T3dVertex* out = LockVertices(doubled);
+  CRef<IDirect3DVertexBuffer9> doubled;
+  T3dVertex* out = doubled.Received(device->CreateVertexBuffer(
+                       static_cast<UINT>(2 * n) * sizeof(T3dVertex), 0, T3DVERTEX_FVF,
+                       D3DPOOL_DEFAULT, doubled.Receive(), nullptr))
+                       ? LockVertices(doubled)
+                       : nullptr;
   if (!out) {
-    doubled->Release();
+    doubled.Reset();  // before the old buffer is unlocked
     mesh->pVertexBuffer->Unlock();
     return FALSE;
   }
@@ -98,7 +96,7 @@ BOOL MakeDoubleSided(IDirect3DDevice9* device, T3dMesh* mesh) {
   doubled->Unlock();
   mesh->pVertexBuffer->Unlock();
   mesh->pVertexBuffer->Release();
-  mesh->pVertexBuffer = doubled;
+  mesh->pVertexBuffer = doubled.Detach();
   mesh->nTriangles *= 2;
   mesh->nVertices *= 2;
   return TRUE;

@@ -1,5 +1,6 @@
 #include "Backdrop.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -10,25 +11,8 @@ namespace {
 // The quad is 800 x 600 units (4:3) in the plane y = -620, centred on the Y axis.
 constexpr D3DXVECTOR3 kQuadCorner(-400.0f, -620.0f, 300.0f);
 
-IDirect3DTexture9* g_pBackdropTexture = nullptr;
-IDirect3DVertexBuffer9* g_pBackdropQuad = nullptr;
-
 constexpr UINT kQuadVertices = 4;
 constexpr UINT kQuadBytes = kQuadVertices * sizeof(TBackdropVertex);
-
-template <typename T>
-void ReleaseAndClear(T*& object) {
-  if (object) {
-    object->Release();
-    object = nullptr;
-  }
-}
-
-UINT RoundUpToPowerOfTwo(UINT n) {
-  UINT p = 1;
-  while (p < n) p <<= 1;
-  return p;
-}
 
 // Every row keeps its index; each side steps by its own pitch, which may include padding.
 void CopyRows(const D3DLOCKED_RECT& from, const D3DLOCKED_RECT& to, UINT width, UINT height) {
@@ -50,6 +34,40 @@ void WriteQuad(TBackdropVertex* v, float u, float tv) {
   v[1] = {r, y, top, 0, 1, 0, u, 0};
   v[2] = {l, y, bottom, 0, 1, 0, 0, tv};
   v[3] = {r, y, bottom, 0, 1, 0, u, tv};
+}
+
+// The screen copied into a new texture of texWidth x texHeight, or nothing. The system-memory
+// surface it is read through is unlocked and released before this returns, after the texture is
+// unlocked, and whatever fails releases what was made so far.
+CRef<IDirect3DTexture9> CaptureScreen(IDirect3DDevice9& device, UINT width, UINT height,
+                                      UINT texWidth, UINT texHeight) {
+  CRef<IDirect3DSurface9> surface;
+  if (!surface.Received(device.CreateOffscreenPlainSurface(
+          width, height, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, surface.Receive(), nullptr)))
+    return {};
+  D3DLOCKED_RECT screen{};
+  const RECT screenRect{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
+  if (FAILED(device.GetFrontBufferData(0, surface)) ||
+      FAILED(surface->LockRect(&screen, &screenRect, D3DLOCK_READONLY)))
+    return {};
+  struct TUnlockOnExit {
+    IDirect3DSurface9* surface;
+    ~TUnlockOnExit() { surface->UnlockRect(); }
+  } unlock{surface};
+
+  CRef<IDirect3DTexture9> texture;
+  if (!texture.Received(device.CreateTexture(texWidth, texHeight, 1, D3DUSAGE_DYNAMIC,
+                                             D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, texture.Receive(),
+                                             nullptr)))
+    return {};
+  D3DLOCKED_RECT texels{};
+  const RECT texRect{0, 0, static_cast<LONG>(texWidth), static_cast<LONG>(texHeight)};
+  if (FAILED(texture->LockRect(0, &texels, &texRect, 0))) return {};
+
+  // Texels outside the captured corner stay unwritten: the texture coordinates never reach them.
+  CopyRows(screen, texels, width, height);
+  texture->UnlockRect(0);
+  return texture;
 }
 
 }  // namespace
@@ -76,83 +94,42 @@ BOOL CaptureBackdrop(CScene& scene) {
   if (scene.m_nScreenWidth <= 0 || scene.m_nScreenHeight <= 0) return 0;
   const UINT width = static_cast<UINT>(scene.m_nScreenWidth);
   const UINT height = static_cast<UINT>(scene.m_nScreenHeight);
+  const UINT texWidth = scene.m_bTexWidthPow2 ? std::bit_ceil(width) : width;
+  const UINT texHeight = scene.m_bTexHeightPow2 ? std::bit_ceil(height) : height;
+  CRef<IDirect3DTexture9> texture = CaptureScreen(*device, width, height, texWidth, texHeight);
+  if (!texture) return 0;
 
-  IDirect3DSurface9* surface = nullptr;
-  if (FAILED(device->CreateOffscreenPlainSurface(width, height, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM,
-                                                 &surface, nullptr)) ||
-      !surface) {
+  CRef<IDirect3DVertexBuffer9> quad;
+  if (!quad.Received(device->CreateVertexBuffer(kQuadBytes, 0, kBackdropFVF, D3DPOOL_DEFAULT,
+                                                quad.Receive(), nullptr)))
     return 0;
-  }
-  D3DLOCKED_RECT screen{};
-  const RECT screenRect{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
-  if (FAILED(device->GetFrontBufferData(0, surface)) ||
-      FAILED(surface->LockRect(&screen, &screenRect, D3DLOCK_READONLY))) {
-    surface->Release();
-    return 0;
-  }
-
-  const UINT texWidth = scene.m_bTexWidthPow2 ? RoundUpToPowerOfTwo(width) : width;
-  const UINT texHeight = scene.m_bTexHeightPow2 ? RoundUpToPowerOfTwo(height) : height;
-  if (FAILED(device->CreateTexture(texWidth, texHeight, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8,
-                                   D3DPOOL_DEFAULT, &g_pBackdropTexture, nullptr)) ||
-      !g_pBackdropTexture) {
-    g_pBackdropTexture = nullptr;
-    surface->UnlockRect();
-    surface->Release();
-    return 0;
-  }
-  D3DLOCKED_RECT texels{};
-  const RECT texRect{0, 0, static_cast<LONG>(texWidth), static_cast<LONG>(texHeight)};
-  if (FAILED(g_pBackdropTexture->LockRect(0, &texels, &texRect, 0))) {
-    ReleaseAndClear(g_pBackdropTexture);
-    surface->UnlockRect();
-    surface->Release();
-    return 0;
-  }
-
-  // Texels outside the captured corner stay unwritten: the texture coordinates never reach them.
-  CopyRows(screen, texels, width, height);
-  g_pBackdropTexture->UnlockRect(0);
-  surface->UnlockRect();
-  surface->Release();
-
-  if (FAILED(device->CreateVertexBuffer(kQuadBytes, 0, kBackdropFVF, D3DPOOL_DEFAULT,
-                                        &g_pBackdropQuad, nullptr)) ||
-      !g_pBackdropQuad) {
-    g_pBackdropQuad = nullptr;
-    ReleaseAndClear(g_pBackdropTexture);
-    return 0;
-  }
   void* data = nullptr;
-  if (FAILED(g_pBackdropQuad->Lock(0, 0, &data, 0)) || !data) {
-    // A quad with undefined corners must not be drawn: nothing half-made survives.
-    ReleaseAndClear(g_pBackdropQuad);
-    ReleaseAndClear(g_pBackdropTexture);
-    return 0;
-  }
+  // A quad with undefined corners must not be drawn: nothing half-made survives.
+  if (FAILED(quad->Lock(0, 0, &data, 0)) || !data) return 0;
   BackdropCorner = kQuadCorner;
-  TBackdropVertex quad[kQuadVertices];
-  WriteQuad(quad, static_cast<float>(width) / static_cast<float>(texWidth),
+  TBackdropVertex corners[kQuadVertices];
+  WriteQuad(corners, static_cast<float>(width) / static_cast<float>(texWidth),
             static_cast<float>(height) / static_cast<float>(texHeight));
-  std::memcpy(data, quad, sizeof quad);
-  g_pBackdropQuad->Unlock();
+  std::memcpy(data, corners, sizeof corners);
+  quad->Unlock();
+
+  scene.m_backdrop.pTexture = std::move(texture);
+  scene.m_backdrop.pQuad = std::move(quad);
   return 1;
 }
 
 void DrawBackdrop(CScene& scene) {
   IDirect3DDevice9* device = scene.m_pDevice;
-  if (!device || !g_pBackdropTexture || !g_pBackdropQuad) return;
+  const TBackdrop& backdrop = scene.m_backdrop;
+  if (!device || !backdrop.pTexture || !backdrop.pQuad) return;
   device->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
-  device->SetTexture(0, g_pBackdropTexture);
+  device->SetTexture(0, backdrop.pTexture);
   device->SetMaterial(&scene.m_mtrlBackdrop);
-  device->SetStreamSource(0, g_pBackdropQuad, 0, sizeof(TBackdropVertex));
+  device->SetStreamSource(0, backdrop.pQuad, 0, sizeof(TBackdropVertex));
   device->SetFVF(kBackdropFVF);
   device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
   device->SetTexture(0, nullptr);
   device->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
 }
 
-void ReleaseBackdrop() {
-  ReleaseAndClear(g_pBackdropQuad);
-  ReleaseAndClear(g_pBackdropTexture);
-}
+void ReleaseBackdrop(CScene& scene) { scene.m_backdrop.Release(); }

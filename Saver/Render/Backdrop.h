@@ -1,6 +1,6 @@
 // The desktop backdrop: the screen as it was when the render window was created, as a texture on
-// a 4:3 quad behind the logo that the opening and closing effects fade in and out. One per
-// process. Depends on the render scene (CScene), the device API and the D3DX vector type.
+// a 4:3 quad behind the logo that the opening and closing effects fade in and out. Each scene
+// owns one. Depends on the render scene (CScene), the device API and the D3DX vector type.
 #pragma once
 
 #include "platform/d3d9/d3d9.h"
@@ -21,13 +21,24 @@ struct TBackdropVertex {
 inline constexpr DWORD kBackdropFVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
 static_assert(sizeof(TBackdropVertex) == 32);
 
-// Copies the screen into the texture and builds the quad. Returns 1 when both are ready, 0 when
-// any step failed; a failure leaves nothing behind and is silent.
+// The backdrop's device objects. Releasing it, or its end, lets go of the quad, then the texture.
+struct TBackdrop {
+  CRef<IDirect3DTexture9> pTexture;
+  CRef<IDirect3DVertexBuffer9> pQuad;  // declared after the texture, so it goes first
+
+  void Release() {
+    pQuad.Reset();
+    pTexture.Reset();
+  }
+};
+
+// Copies the screen into the scene's backdrop texture and builds the quad. Returns 1 when both
+// are ready, 0 when any step failed; a failure leaves nothing behind and is silent.
 BOOL CaptureBackdrop(CScene& scene);
 // Draws the quad with the scene's backdrop material; inside the scene, before the model.
 void DrawBackdrop(CScene& scene);
-// Releases the quad, then the texture, each only if it exists.
-void ReleaseBackdrop();
+// Releases the scene's quad, then its texture, each only if it exists.
+void ReleaseBackdrop(CScene& scene);
 
 // Stage 0 modulates the texture by the lit colour and takes its alpha from the lit colour alone,
 // so the material alphas of the fades reach the screen. Stays in force for all later drawing.

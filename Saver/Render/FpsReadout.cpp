@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QString>
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -26,20 +27,6 @@ constexpr const char* const kLabels[CFpsReadout::kLines] = {kFpsLabel, kLoadLabe
 // What the values are written with, besides the labels' letters.
 constexpr char kValueCharacters[] = "0123456789.% ";
 constexpr DWORD kRenewalMs = 1000;
-
-UINT RoundUpToPowerOfTwo(UINT n) {
-  UINT p = 1;
-  while (p < n) p <<= 1;
-  return p;
-}
-
-template <typename T>
-void ReleaseAndClear(T*& object) {
-  if (object) {
-    object->Release();
-    object = nullptr;
-  }
-}
 
 // "38776" as "38 776": Latvian groups thousands with a space.
 void FormatCount(char* out, size_t size, int n) {
@@ -78,8 +65,8 @@ BOOL CFpsReadout::Create(IDirect3DDevice9* device, UINT targetHeight, BOOL pow2,
   m_nCellHeight = metrics.height();
   const UINT width = static_cast<UINT>(m_nCellWidth * glyphs.size());
   const UINT height = static_cast<UINT>(m_nCellHeight);
-  m_nAtlasWidth = pow2 ? RoundUpToPowerOfTwo(width) : width;
-  m_nAtlasHeight = pow2 ? RoundUpToPowerOfTwo(height) : height;
+  m_nAtlasWidth = pow2 ? std::bit_ceil(width) : width;
+  m_nAtlasHeight = pow2 ? std::bit_ceil(height) : height;
 
   QImage coverage(static_cast<int>(m_nAtlasWidth), static_cast<int>(m_nAtlasHeight),
                   QImage::Format_Grayscale8);
@@ -94,15 +81,13 @@ BOOL CFpsReadout::Create(IDirect3DDevice9* device, UINT targetHeight, BOOL pow2,
     }
   }
 
-  if (FAILED(device->CreateTexture(m_nAtlasWidth, m_nAtlasHeight, 1, D3DUSAGE_DYNAMIC,
-                                   D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &m_pTexture, nullptr)) ||
-      !m_pTexture) {
-    m_pTexture = nullptr;
+  if (!m_pTexture.Received(device->CreateTexture(m_nAtlasWidth, m_nAtlasHeight, 1, D3DUSAGE_DYNAMIC,
+                                                 D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                                 m_pTexture.Receive(), nullptr)))
     return FALSE;
-  }
   D3DLOCKED_RECT texels{};
   if (FAILED(m_pTexture->LockRect(0, &texels, nullptr, 0))) {
-    ReleaseAndClear(m_pTexture);
+    m_pTexture.Reset();
     return FALSE;
   }
   // White everywhere; the glyphs' coverage is the alpha.
@@ -114,11 +99,10 @@ BOOL CFpsReadout::Create(IDirect3DDevice9* device, UINT targetHeight, BOOL pow2,
   }
   m_pTexture->UnlockRect(0);
 
-  if (FAILED(device->CreateVertexBuffer(kMaxQuadVertices * sizeof(TGlyphVertex), 0, kGlyphFVF,
-                                        D3DPOOL_DEFAULT, &m_pQuads, nullptr)) ||
-      !m_pQuads) {
-    m_pQuads = nullptr;
-    ReleaseAndClear(m_pTexture);
+  if (!m_pQuads.Received(device->CreateVertexBuffer(kMaxQuadVertices * sizeof(TGlyphVertex), 0,
+                                                    kGlyphFVF, D3DPOOL_DEFAULT, m_pQuads.Receive(),
+                                                    nullptr))) {
+    m_pTexture.Reset();
     return FALSE;
   }
 
@@ -147,8 +131,8 @@ BOOL CFpsReadout::Create(IDirect3DDevice9* device, UINT targetHeight, BOOL pow2,
 }
 
 void CFpsReadout::Release() {
-  ReleaseAndClear(m_pQuads);
-  ReleaseAndClear(m_pTexture);
+  m_pQuads.Reset();
+  m_pTexture.Reset();
   m_pDevice = nullptr;
   m_nQuadVertices = 0;
 }

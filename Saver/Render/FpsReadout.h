@@ -38,9 +38,9 @@ class CFpsReadout {
   void Renew(double fps, double load);
   void WriteQuads();
 
-  IDirect3DDevice9* m_pDevice = nullptr;
-  IDirect3DTexture9* m_pTexture = nullptr;
-  IDirect3DVertexBuffer9* m_pQuads = nullptr;
+  IDirect3DDevice9* m_pDevice = nullptr;  // borrowed
+  CRef<IDirect3DTexture9> m_pTexture;
+  CRef<IDirect3DVertexBuffer9> m_pQuads;  // declared after the texture, so it goes first
   int m_nCellWidth = 0, m_nCellHeight = 0;
   UINT m_nAtlasWidth = 0, m_nAtlasHeight = 0;
   // Glyph indices into the texture: the labels, and the characters a value is written with.

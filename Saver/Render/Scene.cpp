@@ -4,7 +4,6 @@
 #include <string>
 
 #include "3d/Load3ds.h"
-#include "Backdrop.h"
 #include "Saver/ModelFile.h"
 #include "Saver/MyScript.h"
 #include "Saver/Resources.h"
@@ -42,7 +41,7 @@ BOOL CScene::InitD3D(HWND hWnd, UINT nOffscreenWidth, UINT nOffscreenHeight) {
     m_nScreenHeight = static_cast<int>(nOffscreenHeight);
   }
 
-  m_pD3D = Direct3DCreate9(D3D_SDK_VERSION);
+  m_pD3D = CRef<IDirect3D9>(Direct3DCreate9(D3D_SDK_VERSION));
   if (!m_pD3D) {
     MessageBox(hWnd, kNoDirect3D, kErrorCaption, MB_OK | MB_ICONERROR);
     return FALSE;
@@ -55,10 +54,10 @@ BOOL CScene::InitD3D(HWND hWnd, UINT nOffscreenWidth, UINT nOffscreenHeight) {
   pp.AutoDepthStencilFormat = D3DFMT_D16;
   pp.BackBufferWidth = nOffscreenWidth;
   pp.BackBufferHeight = nOffscreenHeight;
-  HRESULT hr = m_pD3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hWnd,
-                                    D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &m_pDevice);
-  if (FAILED(hr)) {
-    m_pDevice = nullptr;
+  const HRESULT hr =
+      m_pD3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hWnd,
+                           D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, m_pDevice.Receive());
+  if (!m_pDevice.Received(hr)) {
     MessageBox(hWnd, DeviceFailureText(hr), kErrorCaption, MB_OK | MB_ICONERROR);
     return FALSE;
   }
@@ -75,18 +74,10 @@ BOOL CScene::InitD3D(HWND hWnd, UINT nOffscreenWidth, UINT nOffscreenHeight) {
 void CScene::Cleanup() {
   m_fps.Release();
   m_model.Clear();
-  if (m_bBackdropCaptured) {
-    ReleaseBackdrop();
-    m_bBackdropCaptured = FALSE;
-  }
-  if (m_pDevice) {
-    m_pDevice->Release();
-    m_pDevice = nullptr;
-  }
-  if (m_pD3D) {
-    m_pD3D->Release();
-    m_pD3D = nullptr;
-  }
+  ReleaseBackdrop(*this);  // empty unless captured
+  m_bBackdropCaptured = FALSE;
+  m_pDevice.Reset();
+  m_pD3D.Reset();
 }
 
 BOOL CScene::InitScene() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "3d/3dObjs.h"
+#include "Backdrop.h"
 #include "FpsReadout.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3dx9/d3dx9math.h"
@@ -10,13 +11,16 @@
 class CScene {
  public:
   CScene();
-  ~CScene() = default;
+  // Whatever Cleanup has not released goes here, in the same order.
+  ~CScene() { Cleanup(); }
   CScene(const CScene&) = delete;
   CScene& operator=(const CScene&) = delete;
 
   // Device start-up and release (the render window's creation and destruction).
   // A window with no on-screen surface renders offscreen at nOffscreenWidth x nOffscreenHeight.
   BOOL InitD3D(HWND hWnd, UINT nOffscreenWidth = 0, UINT nOffscreenHeight = 0);
+  // Releases the frame-rate readout, the model's buffers, the backdrop, the device and the
+  // Direct3D object, in this order; what is already gone is passed over.
   void Cleanup();
 
   // Scene set-up and the frame.
@@ -30,8 +34,8 @@ class CScene {
   HWND m_hWnd = nullptr;
   int m_nScreenWidth = 0;
   int m_nScreenHeight = 0;
-  IDirect3D9* m_pD3D = nullptr;
-  IDirect3DDevice9* m_pDevice = nullptr;
+  CRef<IDirect3D9> m_pD3D;
+  CRef<IDirect3DDevice9> m_pDevice;
   D3DCAPS9 m_caps{};
   D3DMATERIAL9 m_mtrlBackdrop{};
   D3DCOLOR m_clrBackground = 0;
@@ -41,6 +45,8 @@ class CScene {
   BOOL m_bStartIntro = FALSE;
   BOOL m_bBackdropCaptured = FALSE;
   BOOL m_bDrawBackdrop = FALSE;
+  // The backdrop's texture and quad, there while m_bBackdropCaptured is set.
+  TBackdrop m_backdrop;
   // Whether the backdrop texture's sides are rounded up to powers of two; set from the device's
   // texture capabilities when the device starts.
   BOOL m_bTexWidthPow2 = FALSE;

@@ -2,6 +2,8 @@
 // Implemented over OpenGL 3.3 core (Direct3DCreate9) and by a recording device for tests.
 #pragma once
 
+#include <utility>
+
 #include "d3d9types.h"
 
 // Reference counting as in COM: a new object starts with one reference; the last Release
@@ -12,6 +14,51 @@ struct ID3DUnknown {
 
  protected:
   virtual ~ID3DUnknown() = default;
+};
+
+// (Our own) Holds one reference to a device object and gives it up exactly once: on Reset, when
+// a new object is received in its place, or when the holder goes. Move-only; empty by default.
+// It converts to the plain pointer, so it passes wherever the object is only used.
+template <class T>
+class CRef {
+ public:
+  CRef() = default;
+  explicit CRef(T* object) : m_p(object) {}  // takes over a reference the caller holds
+  CRef(CRef&& other) noexcept : m_p(std::exchange(other.m_p, nullptr)) {}
+  CRef& operator=(CRef&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      m_p = std::exchange(other.m_p, nullptr);
+    }
+    return *this;
+  }
+  CRef(const CRef&) = delete;
+  CRef& operator=(const CRef&) = delete;
+  ~CRef() { Reset(); }
+
+  T* operator->() const { return m_p; }
+  operator T*() const { return m_p; }
+
+  // Releases what it holds, if anything.
+  void Reset() {
+    if (T* p = std::exchange(m_p, nullptr)) p->Release();
+  }
+  // For the out parameter of a Create call: releases what it holds and lends its slot.
+  T** Receive() {
+    Reset();
+    return &m_p;
+  }
+  // After the call that filled Receive(): whether it succeeded with an object. What a failed call
+  // left in the slot is forgotten, never released.
+  bool Received(HRESULT hr) {
+    if (FAILED(hr)) m_p = nullptr;
+    return m_p != nullptr;
+  }
+  // Hands the reference to the caller, who then releases it.
+  T* Detach() { return std::exchange(m_p, nullptr); }
+
+ private:
+  T* m_p = nullptr;
 };
 
 struct IDirect3DVertexBuffer9 : ID3DUnknown {

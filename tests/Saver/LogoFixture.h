@@ -84,7 +84,7 @@ inline void ResetScript() { g_script = LogoScript{}; }
 class CFixtureScene {
  public:
   CFixtureScene() {
-    scene->m_pDevice = &device;
+    scene->m_pDevice = CRef<IDirect3DDevice9>(&device);
     scene->m_nScreenWidth = 64;
     scene->m_nScreenHeight = 48;
     const chunks::Bytes bytes = ModelBytes();
@@ -95,8 +95,8 @@ class CFixtureScene {
   }
   ~CFixtureScene() {
     scene->m_model.Clear();
-    if (scene->m_bBackdropCaptured) ReleaseBackdrop();
-    scene->m_pDevice = nullptr;  // not the scene's to release
+    if (scene->m_bBackdropCaptured) ReleaseBackdrop(*scene);
+    scene->m_pDevice.Detach();  // not the scene's to release
   }
   CFixtureScene(const CFixtureScene&) = delete;
   CFixtureScene& operator=(const CFixtureScene&) = delete;

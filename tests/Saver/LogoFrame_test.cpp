@@ -20,7 +20,7 @@ class LogoFrame : public ::testing::Test {
  protected:
   void SetUp() override {
     m_device.SetRecording(false);
-    m_scene->m_pDevice = &m_device;
+    m_scene->m_pDevice = CRef<IDirect3DDevice9>(&m_device);
     m_scene->m_nScreenWidth = 64;
     m_scene->m_nScreenHeight = 48;
     T3dsScene records;
@@ -38,8 +38,8 @@ class LogoFrame : public ::testing::Test {
   void TearDown() override {
     SetFakeClock(nullptr);
     m_scene->m_model.Clear();
-    if (m_scene->m_bBackdropCaptured) ReleaseBackdrop();
-    m_scene->m_pDevice = nullptr;  // not the scene's to release
+    if (m_scene->m_bBackdropCaptured) ReleaseBackdrop(*m_scene);
+    m_scene->m_pDevice.Detach();  // not the scene's to release
     EXPECT_EQ(m_device.LiveObjects(), 0);
   }
 

@@ -18,14 +18,15 @@ namespace {
 
 // ---- Fixture ------------------------------------------------------------------------------------
 
-// The backdrop is process-wide: every test releases it before its device goes.
+// The scene holds the device and its own backdrop, and goes before the device.
 class BackdropTest : public ::testing::Test {
  protected:
-  void SetUp() override { UseScreen(64, 48, FALSE, FALSE); }
-  void TearDown() override { ReleaseBackdrop(); }
+  void SetUp() override {
+    scene.m_pDevice = CRef<IDirect3DDevice9>(&device);
+    UseScreen(64, 48, FALSE, FALSE);
+  }
 
   void UseScreen(int width, int height, BOOL widthPow2, BOOL heightPow2) {
-    scene.m_pDevice = &device;
     scene.m_nScreenWidth = width;
     scene.m_nScreenHeight = height;
     scene.m_bTexWidthPow2 = widthPow2;
@@ -37,11 +38,6 @@ class BackdropTest : public ::testing::Test {
 
   CBackdropDevice device;
   CScene scene;
-};
-
-// The backdrop outlives no device: tests with a device of their own declare this after it.
-struct ReleaseBackdropOnExit {
-  ~ReleaseBackdropOnExit() { ReleaseBackdrop(); }
 };
 
 float FloatAt(std::span<const BYTE> bytes, size_t offset) {
@@ -71,9 +67,8 @@ TEST_F(BackdropTest, TextureIsRoundedUpOnlyWhereAskedAndCoordinatesShowTheCaptur
     SCOPED_TRACE(::testing::Message()
                  << c.width << "x" << c.height << " pow2 " << c.widthPow2 << c.heightPow2);
     CBackdropDevice fresh;
-    ReleaseBackdropOnExit release;
     CScene s;
-    s.m_pDevice = &fresh;
+    s.m_pDevice = CRef<IDirect3DDevice9>(&fresh);
     s.m_nScreenWidth = c.width;
     s.m_nScreenHeight = c.height;
     s.m_bTexWidthPow2 = c.widthPow2;
@@ -160,10 +155,9 @@ TEST_F(BackdropTest, RowsAreCopiedThroughBothPitchesAndTheRestOfTheTextureIsLeft
   for (const Case& c : {Case{TRUE, 8, 4}, Case{FALSE, 5, 3}}) {
     SCOPED_TRACE(c.pow2 ? "rounded texture" : "exact texture");
     CBackdropDevice fresh;
-    ReleaseBackdropOnExit release;
     fresh.ShowPattern(12);
     CScene s;
-    s.m_pDevice = &fresh;
+    s.m_pDevice = CRef<IDirect3DDevice9>(&fresh);
     s.m_nScreenWidth = 5;
     s.m_nScreenHeight = 3;
     s.m_bTexWidthPow2 = s.m_bTexHeightPow2 = c.pow2;
@@ -247,12 +241,11 @@ TEST_F(BackdropTest, EveryFailingStepReleasesWhatItMadeAndReturns0) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.step);
     CBackdropDevice fresh;
-    ReleaseBackdropOnExit release;
     if (c.failingCreation) fresh.FailCreation(c.failingCreation);
     if (c.failingLock) fresh.FailNextLocks(1, c.failingLock - 1);
     if (c.frontBufferFails) fresh.SetFrontBuffer(0xFF000000, D3DERR_INVALIDCALL);
     CScene s;
-    s.m_pDevice = &fresh;
+    s.m_pDevice = CRef<IDirect3DDevice9>(&fresh);
     s.m_nScreenWidth = 320;
     s.m_nScreenHeight = 200;
     s.m_bTexWidthPow2 = s.m_bTexHeightPow2 = TRUE;
@@ -268,7 +261,7 @@ TEST_F(BackdropTest, EveryFailingStepReleasesWhatItMadeAndReturns0) {
     fresh.ClearLog();
     DrawBackdrop(s);
     EXPECT_TRUE(fresh.Log().empty());
-    ReleaseBackdrop();
+    ReleaseBackdrop(s);
     EXPECT_EQ(fresh.OverReleases(), 0);
     EXPECT_EQ(fresh.LiveObjects(), 0);
   }
@@ -285,7 +278,7 @@ TEST_F(BackdropTest, ScreenWithNoPixelsIsRefusedWithoutTouchingTheDevice) {
 }
 
 TEST_F(BackdropTest, SceneWithoutDeviceIsRefused) {
-  scene.m_pDevice = nullptr;
+  scene.m_pDevice.Detach();
   EXPECT_EQ(CaptureBackdrop(scene), 0);
   DrawBackdrop(scene);
   EXPECT_TRUE(device.Log().empty());
@@ -335,10 +328,10 @@ TEST_F(BackdropTest, ReleaseGoesQuadThenTextureAndOnlyOnce) {
   ASSERT_EQ(CaptureBackdrop(scene), 1);
   ASSERT_TRUE(device.Releases().empty());
 
-  ReleaseBackdrop();
+  ReleaseBackdrop(scene);
   EXPECT_EQ(device.Releases(), (std::vector<std::string>{"quad", "texture"}));
   EXPECT_EQ(device.LiveObjects(), 0);
-  ReleaseBackdrop();
+  ReleaseBackdrop(scene);
   EXPECT_EQ(device.Releases().size(), 2u);
   EXPECT_EQ(device.OverReleases(), 0);
 }
@@ -348,7 +341,7 @@ TEST_F(BackdropTest, ReleaseAfterAFailedQuadReleasesNothingMore) {
   device.FailCreation(3);
   ASSERT_EQ(CaptureBackdrop(scene), 0);
   EXPECT_EQ(device.Releases(), (std::vector<std::string>{"texture"}));
-  ReleaseBackdrop();
+  ReleaseBackdrop(scene);
   EXPECT_EQ(device.Releases(), (std::vector<std::string>{"texture"}));
   EXPECT_EQ(device.OverReleases(), 0);
 }

@@ -48,8 +48,8 @@ class SceneLifecycle : public ::testing::Test {
                static_cast<std::streamsize>(bytes.size()));
     std::strncpy(g_szProgramFolder, folder.c_str(), sizeof g_szProgramFolder - 1);
     ResetScript();
-    scene->m_pDevice = &device;  // the scene holds the device's one reference
-    scene->m_pD3D = &direct3d;
+    scene->m_pDevice = CRef<IDirect3DDevice9>(&device);  // the device's one reference
+    scene->m_pD3D = CRef<IDirect3D9>(&direct3d);
     scene->m_nScreenWidth = 64;
     scene->m_nScreenHeight = 48;
   }

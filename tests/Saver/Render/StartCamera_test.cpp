@@ -138,7 +138,7 @@ constexpr float kStartEyeY = 724.2641f - 620.0f;
 class StartCameraTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    scene.m_pDevice = &device;
+    scene.m_pDevice = CRef<IDirect3DDevice9>(&device);
     D3DXMATRIX world, view;
     D3DXMatrixPerspectiveFovLH(&projection, 0.7853982f, 1.3333334f, 10.0f, 4000.0f);
     device.SetTransform(D3DTS_PROJECTION, &projection);
@@ -148,7 +148,7 @@ class StartCameraTest : public ::testing::Test {
     D3DXMatrixLookAtLH(&view, &eye, &at, &up);
     device.SetTransform(D3DTS_VIEW, &view);
   }
-  void TearDown() override { ReleaseBackdrop(); }
+  void TearDown() override { ReleaseBackdrop(scene); }
 
   CRecordingDevice device;
   CScene scene;
@@ -243,7 +243,7 @@ TEST_F(StartCameraTest, DegenerateProjectionLeavesTheProbeCameraAndStillSetsAVie
 }
 
 TEST_F(StartCameraTest, SceneWithoutDeviceIsLeftAlone) {
-  scene.m_pDevice = nullptr;
+  scene.m_pDevice.Detach();
   scene.m_vStartEye = D3DXVECTOR3(1, 2, 3);
   EXPECT_TRUE(FitStartCamera(scene));
   ExpectVector(scene.m_vStartEye, 1, 2, 3, 0);
