@@ -1,131 +1,11 @@
-// The recording device.
-// Sections: Resources (storage, reference counts, locks) | Bookkeeping (log, counts, injected
-// failures) | Frame | States | Drawing | Resources created by the device
+// The recording device: its log, states, frame and drawing calls. The resources it serves are in
+// RecordingResources.cpp.
+// Sections: Bookkeeping (log, injected failures) | Frame | States | Drawing
 #include "RecordingDevice.h"
 
 #include <algorithm>
-#include <cstring>
-
-// ---- Resources ----------------------------------------------------------------------------------
 
 namespace {
-
-// A resource's bytes. Like the real thing they start undefined: not zero-filling them keeps the
-// device from dominating the timings of what is built on it.
-class CStorage {
- public:
-  explicit CStorage(size_t size) : m_data(new BYTE[size]), m_size(size) {}
-  BYTE* data() { return m_data.get(); }
-  const BYTE* data() const { return m_data.get(); }
-  size_t size() const { return m_size; }
-  BYTE& operator[](size_t i) { return m_data[i]; }
-  void Free() {
-    m_data.reset();
-    m_size = 0;
-  }
-
- private:
-  std::unique_ptr<BYTE[]> m_data;
-  size_t m_size;
-};
-
-}  // namespace
-
-struct CRecordingDevice::TResource {
-  enum Kind { kVertexBuffer, kTexture, kSurface };
-
-  TResource(CRecordingDevice* device, Kind kind, size_t bytes, UINT pitch)
-      : m_device(device), m_kind(kind), m_bytes(bytes), m_pitch(pitch) {}
-  virtual ~TResource() = default;
-
-  ULONG DoAddRef() { return m_bDead ? 0 : ++m_nRefs; }
-  // self: the interface the caller released, as the log names it.
-  ULONG DoRelease(const void* self) {
-    TRecord& r = m_device->Record(RecordedCall::Release);
-    r.object = self;
-    if (m_bDead) {
-      ++m_device->m_nOverReleases;
-      return 0;
-    }
-    if (--m_nRefs == 0) {
-      m_bDead = true;
-      m_nLocks = 0;
-      m_bytes.Free();
-    }
-    r.args[0] = m_nRefs;
-    return m_nRefs;
-  }
-  HRESULT DoLock(void** ppData) {
-    if (ppData) *ppData = nullptr;
-    if (m_bDead || !ppData || m_device->ConsumeLockFailure()) return D3DERR_INVALIDCALL;
-    ++m_nLocks;
-    *ppData = m_bytes.data();
-    return D3D_OK;
-  }
-  HRESULT DoUnlock() {
-    if (m_bDead || m_nLocks == 0) return D3DERR_INVALIDCALL;
-    --m_nLocks;
-    return D3D_OK;
-  }
-
-  CRecordingDevice* m_device;
-  Kind m_kind;
-  CStorage m_bytes;
-  UINT m_pitch;
-  ULONG m_nRefs = 1;
-  int m_nLocks = 0;
-  bool m_bDead = false;
-};
-
-namespace {
-
-using TResource = CRecordingDevice::TResource;
-
-struct CRecVertexBuffer final : IDirect3DVertexBuffer9, TResource {
-  CRecVertexBuffer(CRecordingDevice* device, UINT length)
-      : TResource(device, kVertexBuffer, length, 0) {}
-  ULONG AddRef() override { return DoAddRef(); }
-  ULONG Release() override { return DoRelease(static_cast<IDirect3DVertexBuffer9*>(this)); }
-  HRESULT Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD /*Flags*/) override {
-    if (OffsetToLock > m_bytes.size() || SizeToLock > m_bytes.size() - OffsetToLock) {
-      if (ppbData) *ppbData = nullptr;
-      return D3DERR_INVALIDCALL;
-    }
-    HRESULT hr = DoLock(ppbData);
-    if (SUCCEEDED(hr)) *ppbData = static_cast<BYTE*>(*ppbData) + OffsetToLock;
-    return hr;
-  }
-  HRESULT Unlock() override { return DoUnlock(); }
-};
-
-struct CRecSurface final : IDirect3DSurface9, TResource {
-  CRecSurface(CRecordingDevice* device, UINT width, UINT height)
-      : TResource(device, kSurface, size_t{width} * height * 4, width * 4) {}
-  ULONG AddRef() override { return DoAddRef(); }
-  ULONG Release() override { return DoRelease(static_cast<IDirect3DSurface9*>(this)); }
-  HRESULT LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* /*pRect*/, DWORD /*Flags*/) override {
-    if (!pLockedRect) return D3DERR_INVALIDCALL;
-    HRESULT hr = DoLock(&pLockedRect->pBits);
-    pLockedRect->Pitch = SUCCEEDED(hr) ? static_cast<INT>(m_pitch) : 0;
-    return hr;
-  }
-  HRESULT UnlockRect() override { return DoUnlock(); }
-};
-
-struct CRecTexture final : IDirect3DTexture9, TResource {
-  CRecTexture(CRecordingDevice* device, UINT width, UINT height)
-      : TResource(device, kTexture, size_t{width} * height * 4, width * 4) {}
-  ULONG AddRef() override { return DoAddRef(); }
-  ULONG Release() override { return DoRelease(static_cast<IDirect3DBaseTexture9*>(this)); }
-  HRESULT LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* /*pRect*/,
-                   DWORD /*Flags*/) override {
-    if (!pLockedRect || Level != 0) return D3DERR_INVALIDCALL;
-    HRESULT hr = DoLock(&pLockedRect->pBits);
-    pLockedRect->Pitch = SUCCEEDED(hr) ? static_cast<INT>(m_pitch) : 0;
-    return hr;
-  }
-  HRESULT UnlockRect(UINT Level) override { return Level == 0 ? DoUnlock() : D3DERR_INVALIDCALL; }
-};
 
 D3DMATRIX Identity() {
   D3DMATRIX m{};
@@ -191,9 +71,6 @@ const char* RecordedCallName(RecordedCall call) {
   return "?";
 }
 
-CRecordingDevice::CRecordingDevice() = default;
-CRecordingDevice::~CRecordingDevice() = default;
-
 TRecord& CRecordingDevice::Record(RecordedCall call) {
   static thread_local TRecord scratch{RecordedCall::Clear};
   if (!m_bRecording) {
@@ -202,6 +79,15 @@ TRecord& CRecordingDevice::Record(RecordedCall call) {
   }
   m_log.push_back(TRecord{call});
   return m_log.back();
+}
+
+TRecord& CRecordingDevice::Record(RecordedCall call, DWORD a0, DWORD a1, DWORD a2, DWORD a3) {
+  TRecord& r = Record(call);
+  r.args[0] = a0;
+  r.args[1] = a1;
+  r.args[2] = a2;
+  r.args[3] = a3;
+  return r;
 }
 
 std::vector<TRecord> CRecordingDevice::Calls(RecordedCall call) const {
@@ -214,23 +100,6 @@ std::vector<TRecord> CRecordingDevice::Calls(RecordedCall call) const {
 size_t CRecordingDevice::CountCalls(RecordedCall call) const {
   return static_cast<size_t>(std::count_if(m_log.begin(), m_log.end(),
                                            [call](const TRecord& r) { return r.call == call; }));
-}
-
-int CRecordingDevice::LiveObjects() const {
-  return static_cast<int>(
-      std::count_if(m_objects.begin(), m_objects.end(), [](const auto& o) { return !o->m_bDead; }));
-}
-
-int CRecordingDevice::LiveVertexBuffers() const {
-  return static_cast<int>(std::count_if(m_objects.begin(), m_objects.end(), [](const auto& o) {
-    return !o->m_bDead && o->m_kind == TResource::kVertexBuffer;
-  }));
-}
-
-int CRecordingDevice::OpenLocks() const {
-  int n = 0;
-  for (const auto& o : m_objects) n += o->m_nLocks;
-  return n;
 }
 
 bool CRecordingDevice::ConsumeCreationFailure() {
@@ -259,17 +128,6 @@ bool CRecordingDevice::RenderState(D3DRENDERSTATETYPE state, DWORD* value) const
   if (it == m_renderStates.end()) return false;
   if (value) *value = it->second;
   return true;
-}
-
-std::span<const BYTE> CRecordingDevice::VertexBufferBytes(
-    const IDirect3DVertexBuffer9* buffer) const {
-  for (const auto& o : m_objects) {
-    if (o->m_kind != TResource::kVertexBuffer) continue;
-    if (static_cast<const IDirect3DVertexBuffer9*>(static_cast<const CRecVertexBuffer*>(o.get())) ==
-        buffer)
-      return {o->m_bytes.data(), o->m_bytes.size()};
-  }
-  return {};
 }
 
 ULONG CRecordingDevice::AddRef() { return ++m_nRefs; }
@@ -418,77 +276,4 @@ HRESULT CRecordingDevice::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT Sta
   r.args[1] = StartVertex;
   r.args[2] = PrimitiveCount;
   return D3D_OK;
-}
-
-// ---- Resources created by the device ------------------------------------------------------------
-
-HRESULT CRecordingDevice::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
-                                             IDirect3DVertexBuffer9** ppVertexBuffer, void*) {
-  TRecord& r = Record(RecordedCall::CreateVertexBuffer);
-  r.args[0] = Length;
-  r.args[1] = Usage;
-  r.args[2] = FVF;
-  r.args[3] = Pool;
-  if (!ppVertexBuffer || Length == 0) return r.result = D3DERR_INVALIDCALL;
-  *ppVertexBuffer = nullptr;
-  if (ConsumeCreationFailure()) return r.result = D3DERR_OUTOFVIDEOMEMORY;
-  auto buffer = std::make_unique<CRecVertexBuffer>(this, Length);
-  *ppVertexBuffer = buffer.get();
-  r.object = buffer.get();
-  m_objects.push_back(std::move(buffer));
-  return D3D_OK;
-}
-
-HRESULT CRecordingDevice::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage,
-                                        D3DFORMAT Format, D3DPOOL /*Pool*/,
-                                        IDirect3DTexture9** ppTexture, void*) {
-  TRecord& r = Record(RecordedCall::CreateTexture);
-  r.args[0] = Width;
-  r.args[1] = Height;
-  r.args[2] = Usage;
-  r.args[3] = Format;
-  if (!ppTexture || Width == 0 || Height == 0 || Levels > 1) return r.result = D3DERR_INVALIDCALL;
-  *ppTexture = nullptr;
-  if (ConsumeCreationFailure()) return r.result = D3DERR_OUTOFVIDEOMEMORY;
-  auto texture = std::make_unique<CRecTexture>(this, Width, Height);
-  *ppTexture = texture.get();
-  r.object = static_cast<IDirect3DBaseTexture9*>(texture.get());
-  m_objects.push_back(std::move(texture));
-  return D3D_OK;
-}
-
-HRESULT CRecordingDevice::CreateOffscreenPlainSurface(UINT Width, UINT Height, D3DFORMAT Format,
-                                                      D3DPOOL Pool, IDirect3DSurface9** ppSurface,
-                                                      void*) {
-  TRecord& r = Record(RecordedCall::CreateOffscreenPlainSurface);
-  r.args[0] = Width;
-  r.args[1] = Height;
-  r.args[2] = Format;
-  r.args[3] = Pool;
-  if (!ppSurface || Width == 0 || Height == 0) return r.result = D3DERR_INVALIDCALL;
-  *ppSurface = nullptr;
-  if (ConsumeCreationFailure()) return r.result = D3DERR_OUTOFVIDEOMEMORY;
-  auto surface = std::make_unique<CRecSurface>(this, Width, Height);
-  *ppSurface = surface.get();
-  r.object = surface.get();
-  m_objects.push_back(std::move(surface));
-  return D3D_OK;
-}
-
-HRESULT CRecordingDevice::GetFrontBufferData(UINT iSwapChain, IDirect3DSurface9* pDestSurface) {
-  TRecord& r = Record(RecordedCall::GetFrontBufferData);
-  r.args[0] = iSwapChain;
-  r.object = pDestSurface;
-  if (!pDestSurface) return r.result = D3DERR_INVALIDCALL;
-  if (FAILED(m_hrFrontBuffer)) return r.result = m_hrFrontBuffer;
-  auto* surface = static_cast<CRecSurface*>(pDestSurface);
-  for (size_t i = 0; i + 4 <= surface->m_bytes.size(); i += 4)
-    std::memcpy(&surface->m_bytes[i], &m_clrFrontBuffer, 4);
-  return D3D_OK;
-}
-
-HRESULT CRecordingDevice::GetBackBufferData(IDirect3DSurface9* pDestSurface) {
-  TRecord& r = Record(RecordedCall::GetBackBufferData);
-  r.object = pDestSurface;
-  return pDestSurface ? D3D_OK : (r.result = D3DERR_INVALIDCALL);
 }

@@ -144,6 +144,11 @@ class CRecordingDevice : public IDirect3DDevice9 {
 
  private:
   TRecord& Record(RecordedCall call);
+  TRecord& Record(RecordedCall call, DWORD a0, DWORD a1, DWORD a2, DWORD a3);
+  // The end of a creation that passed its checks: an injected failure, or a new Resource made
+  // from args, kept, recorded and handed out.
+  template <class Resource, class Interface, class... Args>
+  HRESULT Create(TRecord& r, Interface** out, Args... args);
   bool ConsumeCreationFailure();
   bool ConsumeLockFailure();
 
