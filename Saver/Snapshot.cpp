@@ -20,9 +20,9 @@ constexpr DWORD kMoments[] = {0, 2500, 5000, 7500, 10000, 12000};
 }  // namespace
 
 QImage ReadBackBuffer(IDirect3DDevice9* device, UINT width, UINT height) {
-  IDirect3DSurface9* surface = nullptr;
-  if (FAILED(device->CreateOffscreenPlainSurface(width, height, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM,
-                                                 &surface, nullptr)))
+  CRef<IDirect3DSurface9> surface;
+  if (!surface.Received(device->CreateOffscreenPlainSurface(
+          width, height, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, surface.Receive(), nullptr)))
     return {};
   QImage image;
   D3DLOCKED_RECT locked{};
@@ -33,7 +33,6 @@ QImage ReadBackBuffer(IDirect3DDevice9* device, UINT width, UINT height) {
                 .copy();  // the surface's memory goes with it
     surface->UnlockRect();
   }
-  surface->Release();
   return image;
 }
 
