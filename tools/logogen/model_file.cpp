@@ -100,7 +100,7 @@ bool BuildModelFile(const std::vector<Material>& materials, const std::vector<Me
   w.U32(3);
   w.End();
   w.Begin(CHUNK_MDATA);
-  w.Begin(CHUNK_MESH_VERSION);  // must stay the first child: the reader drops it unread
+  w.Begin(CHUNK_MESH_VERSION);  // first, where modelling tools put it; the reader passes over it
   w.U32(3);
   w.End();
   for (const Material& m : materials) WriteMaterial(w, m);
