@@ -4,6 +4,8 @@
 #                        frames to image files and says where)
 #   bash setup.sh test   install, build, run every test (end-to-end ones under their own Xvfb)
 #   bash setup.sh build  install and build only
+# A second argument names another CMake preset (CMakePresets.json) than release: CI passes
+# ci-release, where warnings are errors.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -13,8 +15,8 @@ PACKAGES=(
   libx11-dev libx11-xcb-dev libxcb1-dev libxcb-randr0-dev libxcb-shm0-dev libxtst-dev
   weston xwayland qt6-wayland
   libfreetype-dev fonts-dejavu-core
-  libgtest-dev libgmock-dev libbenchmark-dev lib3ds-dev
-  xvfb xauth xdotool x11-xserver-utils xscreensaver openbox
+  libgtest-dev lib3ds-dev
+  xvfb xauth x11-xserver-utils xscreensaver openbox
   clang libclang-rt-14-dev
 )
 
@@ -31,9 +33,11 @@ install_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+preset="${2:-release}"
+
 build() {
-  cmake --preset release >/dev/null
-  cmake --build --preset release -j "$(nproc)"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$(nproc)"
 }
 
 have_display() {
@@ -45,23 +49,23 @@ case "${1:-}" in
     install_packages
     build
     if have_display; then
-      exec build/release/bin/qrxlogo /s
+      exec "build/$preset/bin/qrxlogo" /s
     else
       out="${QRXLOGO_SNAPSHOT_DIR:-$PWD/build/snapshots}"
-      exec build/release/bin/qrxlogo --snapshot "$out"
+      exec "build/$preset/bin/qrxlogo" --snapshot "$out"
     fi
     ;;
   test)
     install_packages
     build
-    ctest --preset release -j 2
+    ctest --preset "$preset" -j 2
     ;;
   build)
     install_packages
     build
     ;;
   *)
-    echo "usage: bash setup.sh run|test|build" >&2
+    echo "usage: bash setup.sh run|test|build [PRESET]" >&2
     exit 2
     ;;
 esac
