@@ -50,7 +50,8 @@ echo "$contents"
 actual=$(awk '$1 !~ /^d/ { $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }' <<<"$contents" | sort)
 [ "$actual" = "$expected" ] || fail "the package holds other files:
 $actual"
-awk '$2 != "root/root" || $1 ~ /^[^l].{4}w|^[^l].{7}w/' <<<"$contents" | grep . &&
+awk '$2 != "root/root" || ($1 !~ /^l/ && (substr($1, 6, 1) == "w" || substr($1, 9, 1) == "w"))' \
+  <<<"$contents" | grep . &&
   fail "entries not root's, or writable by others"
 
 step "install"
