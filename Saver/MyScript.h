@@ -5,6 +5,7 @@
 
 #include "3d/3dObjs.h"
 #include "Render/Scene.h"
+#include "ScriptDurations.h"
 
 inline constexpr int kLetterCount = 7;
 inline constexpr int kTextPieceCount = 27;
@@ -43,10 +44,6 @@ struct LogoScript {
 };
 
 extern LogoScript g_script;
-
-inline constexpr float IntroDuration = 10000.0f;
-inline constexpr float ClosingDuration = 1000.0f;
-inline constexpr float RingSpinDuration = 3000.0f;
 
 enum class FadeKind { Intro, Closing };
 

@@ -1,5 +1,6 @@
 #include "BaseWnd.h"
 
+#include "Saver/FirstFrameTrace.h"
 #include "Saver/Resources.h"
 #include "Saver/SaverApp.h"
 #include "platform/framework/cursor.h"
@@ -56,7 +57,7 @@ void CBaseWnd::OnTimer(UINT_PTR nIDEvent) {
     m_scene.Render();
     if (!g_bFirstFrameTraced) {
       g_bFirstFrameTraced = true;
-      Trace("Saver", "First frame presented\n");
+      Trace(kFirstFrameTraceUnit, "%s\n", kFirstFrameTrace);
     }
     return;
   }
