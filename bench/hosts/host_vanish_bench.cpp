@@ -10,14 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "tests/e2e/harness/process.h"
-#include "tests/e2e/harness/sandbox.h"
-#include "tests/e2e/harness/wait.h"
-#include "tests/e2e/harness/xclient.h"
-#include "tests/e2e/harness/xvfb.h"
+#include "bench/hosts/end_times.h"
+#include "tests/e2e/harness/display.h"
+#include "tests/e2e/harness/program.h"
 
 using namespace e2e;
-using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 namespace {
@@ -32,59 +29,35 @@ struct Moment {
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
-  const std::string program = argc > 2 ? argv[2] : QRXLOGO_PATH;
+  const std::string program = argc > 2 ? argv[2] : ProgramPath();
   std::string why;
-  auto server = XvfbServer::Start(1280, 1024, &why);
-  auto x = server ? XClient::Open(server->DisplayName(), &why) : nullptr;
-  if (!x) {
+  PrivateDisplay display;
+  if (!display.Start({1280, 1024}, &why)) {
     std::fprintf(stderr, "host_vanish_bench: needs Xvfb: %s\n", why.c_str());
     return 1;
   }
+  XClient& x = display.X();
   Sandbox sandbox;
-  // The opening lasts ten seconds.
   const Moment moments[] = {
       {"opening", milliseconds(1000), false},
-      {"running", milliseconds(10500), false},
+      {"running", kIntroOver, false},
       {"closing", milliseconds(1000), true},
   };
   for (const Moment& m : moments) {
-    std::vector<double> ms;
-    int failures = 0;
+    hostbench::EndTimes times;
     for (int i = 0; i < runs; ++i) {
-      const XWindow host = x->CreateHostWindow(40, 30, 400, 300, 0xFF0000);
-      ProcessOptions o = sandbox.Program(program, {"/p", std::to_string(host)},
-                                         server->DisplayName());
-      o.env["QT_LOGGING_RULES"] = "qrxlogo.Saver=true";
-      auto p = ChildProcess::Start(o, &why);
-      if (!p) {
-        std::fprintf(stderr, "host_vanish_bench: %s\n", why.c_str());
-        return 1;
-      }
-      if (!WaitFor([&] { return p->Stderr().find("First frame presented") != std::string::npos; },
-                   milliseconds(20000), milliseconds(1))) {
-        std::fprintf(stderr, "host_vanish_bench: no frame; stderr:\n%s\n", p->Stderr().c_str());
-        return 1;
-      }
+      const XWindow host = x.CreateHostWindow(40, 30, 400, 300, 0xFF0000);
+      auto p = hostbench::StartShown(
+          "host_vanish_bench",
+          ProgramOptions(sandbox, display.Name(), {"/p", std::to_string(host)}, program));
+      if (!p) return 1;
       std::this_thread::sleep_for(m.after);
       if (m.terminate) p->Terminate();
-      const auto start = Clock::now();
-      x->DestroyWindow(host);
-      if (!WaitFor([&] { return !p->Running(); }, milliseconds(20000), milliseconds(1))) {
-        p->Kill();
-        ++failures;
-        continue;
-      }
-      ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-      if (p->ExitCode() != 0) ++failures;
+      const auto start = hostbench::Clock::now();
+      x.DestroyWindow(host);
+      times.Record(*p, start);
     }
-    std::sort(ms.begin(), ms.end());
-    if (ms.empty()) {
-      std::printf("%-8s no run ended\n", m.name);
-      continue;
-    }
-    std::printf("%-8s %d runs: worst %.1f ms, median %.1f ms, best %.1f ms; %d not ending with 0\n",
-                m.name, runs, ms.back(), ms[ms.size() / 2], ms.front(), failures);
-    std::fflush(stdout);
+    times.Print(m.name, 8);
   }
   return 0;
 }

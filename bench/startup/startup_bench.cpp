@@ -6,9 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/harness/process.h"
-#include "tests/e2e/harness/sandbox.h"
-#include "tests/e2e/harness/wait.h"
+#include "tests/e2e/harness/program.h"
 #include "tests/e2e/harness/xvfb.h"
 
 using namespace e2e;
@@ -27,19 +25,16 @@ int main(int argc, char** argv) {
 
   std::vector<double> ms;
   for (int i = 0; i < runs; ++i) {
-    ProcessOptions o = sandbox.Program(QRXLOGO_PATH, {"/s"}, server->DisplayName());
     // The first frame of the opening shows the captured desktop, which no pixel test can tell
     // from the desktop itself: the program says when it has presented it.
-    o.env["QT_LOGGING_RULES"] = "qrxlogo.Saver=true";
+    const ProcessOptions o = ProgramOptions(sandbox, server->DisplayName(), {"/s"});
     const auto start = Clock::now();
     auto p = ChildProcess::Start(o, &why);
     if (!p) {
       std::fprintf(stderr, "startup_bench: %s\n", why.c_str());
       return 1;
     }
-    const bool shown =
-        WaitFor([&] { return p->Stderr().find("First frame presented") != std::string::npos; },
-                std::chrono::milliseconds(20000), std::chrono::milliseconds(1));
+    const bool shown = WaitForFirstFrame(*p, kStart, std::chrono::milliseconds(1));
     const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     p->Terminate();
     p->WaitExit(std::chrono::milliseconds(5000));

@@ -1,43 +1,18 @@
 // The configuration dialog of the real qrxlogo under a private Xvfb, used as a person would:
 // clicks on its buttons, keys in the colour chooser, its system menu, and what ends up stored.
-// Set QRX_E2E_SHOTS to a folder to keep screenshots of the dialogs.
-#include <gtest/gtest.h>
-
-#include <QImage>
+// Set QRX_E2E_PICTURES to a folder to keep pictures of the dialogs.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "tests/e2e/harness/process.h"
-#include "tests/e2e/harness/sandbox.h"
-#include "tests/e2e/harness/wait.h"
-#include "tests/e2e/harness/xclient.h"
-#include "tests/e2e/harness/xvfb.h"
-#include "window_title.h"
+#include "tests/e2e/dialog/window_title.h"
+#include "tests/e2e/harness/program_test.h"
 
 namespace e2e {
 namespace {
-
-using std::chrono::milliseconds;
-
-constexpr int kScreenW = 1280;
-constexpr int kScreenH = 1024;
-constexpr const char* kSettingsFile = "Veltran/Screen Saver QRX Logo/qrxlogo.ini";
-constexpr uint32_t kDefaultGrey = 0x666666;
-
-// Starting the preview loads Qt, Mesa and the model on a shared 2-core machine, and its opening
-// shows the captured desktop at the edges for a while: wait for the clear colour generously.
-constexpr milliseconds kPreviewTimeout(40000);
-// A window of the program appearing or going after an input.
-constexpr milliseconds kWindowTimeout(10000);
-// The opening lasts ten seconds from the first frame; the margin covers the trace's delay.
-constexpr milliseconds kOpening(10500);
-// A new clear colour shows in the next frame; frames on llvmpipe can be slow while others build.
-constexpr milliseconds kRepaintTimeout(5000);
 
 // Places in dialog units (x, y) of the configuration dialog's controls, taken at their middle
 // (the check boxes at their box).
@@ -51,67 +26,33 @@ constexpr DluPoint kEndWithEffect{13, 196};
 constexpr DluPoint kAbout{180, 202.5};
 constexpr DluPoint kEmptySpace{117, 165};  // between the colour button and "Labi"
 
-class ConfigDialogE2E : public ::testing::Test {
+class ConfigDialogE2E : public ProgramTest {
  protected:
-  static void SetUpTestSuite() { server_ = XvfbServer::Start(kScreenW, kScreenH, &why_).release(); }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-
   void SetUp() override {
-    if (!server_) GTEST_SKIP() << "needs Xvfb: " << why_;
-    std::string why;
-    x_ = XClient::Open(server_->DisplayName(), &why);
-    ASSERT_NE(x_, nullptr) << why;
-    x_->MoveTo(5, 5);
-  }
-
-  void TearDown() override {
-    if (p_ && p_->Running()) {
-      ADD_FAILURE() << "the dialog was still open; stderr:\n" << p_->Stderr();
-      p_->Kill();
-    }
-  }
-
-  void StoreOptions(const std::string& lines) {
-    ASSERT_TRUE(sandbox_.WriteConfigFile(kSettingsFile, "[Options]\n" + lines));
-  }
-
-  ProcessOptions Options() const {
-    ProcessOptions o = sandbox_.Program(QRXLOGO_PATH, {"/c"}, server_->DisplayName());
-    // The trace says when the preview's first frame went out; its opening runs from there.
-    o.env["QT_LOGGING_RULES"] = "qrxlogo.Saver=true";
-    return o;
+    ProgramTest::SetUp();
+    if (x_) x_->MoveTo(5, 5);
   }
 
   // Starts "qrxlogo /c" and waits until its dialog shows the preview cleared to rgb.
-  void StartDialog(uint32_t rgb) {
-    std::string why;
-    p_ = ChildProcess::Start(Options(), &why);
-    ASSERT_NE(p_, nullptr) << why;
+  void StartDialogShowing(uint32_t rgb) {
+    program_ = StartDialog();
+    ASSERT_NE(program_, nullptr);
     // The dialog is the program's top-level window with one child: the preview.
-    const bool shown = WaitFor(
-        [&] {
-          for (const WindowInfo& w : x_->WindowsOfPid(p_->Pid())) {
-            const std::vector<WindowInfo> kids = x_->ViewableChildren(w.id);
-            if (kids.size() == 1) {
-              dialog_ = w;
-              preview_ = kids[0];
-              return true;
-            }
-          }
-          return false;
+    const bool shown = WaitForWindow(
+        *program_,
+        [&](const WindowInfo& w) {
+          const std::vector<WindowInfo> kids = x_->ViewableChildren(w.id);
+          if (kids.size() != 1) return false;
+          preview_ = kids[0];
+          return true;
         },
-        kWindowTimeout);
-    ASSERT_TRUE(shown) << "no dialog with a preview; stderr:\n" << p_->Stderr();
-    ASSERT_TRUE(
-        WaitFor([&] { return p_->Stderr().find("First frame presented") != std::string::npos; },
-                kPreviewTimeout, milliseconds(5)))
-        << "no frame; stderr:\n"
-        << p_->Stderr();
-    openingOver_ = std::chrono::steady_clock::now() + kOpening;
-    ASSERT_TRUE(WaitFor([&] { return PreviewShows(rgb); }, kPreviewTimeout))
+        &dialog_, kWindow);
+    ASSERT_TRUE(shown) << "no dialog with a preview; stderr:\n" << program_->Stderr();
+    // The preview's opening runs from its first frame, shown in the background colour at the
+    // edges once the captured desktop has moved away.
+    ASSERT_TRUE(WaitForFirstFrame(*program_)) << "no frame; stderr:\n" << program_->Stderr();
+    openingOver_ = std::chrono::steady_clock::now() + kIntroOver;
+    ASSERT_TRUE(WaitFor([&] { return PreviewShows(rgb); }, kOpeningOver))
         << "preview corner " << std::hex << PreviewCorner() << " never became " << rgb;
     x_->Focus(dialog_.id);
   }
@@ -143,23 +84,16 @@ class ConfigDialogE2E : public ::testing::Test {
     WindowInfo found;
     const bool ok = WaitFor(
         [&] {
-          for (const WindowInfo& w : x_->WindowsOfPid(p_->Pid()))
+          for (const WindowInfo& w : x_->WindowsOfPid(program_->Pid()))
             if (std::find(known.begin(), known.end(), w.id) == known.end()) {
               found = w;
               return true;
             }
           return false;
         },
-        kWindowTimeout);
-    EXPECT_TRUE(ok) << "no new window; stderr:\n" << p_->Stderr();
+        kWindow);
+    EXPECT_TRUE(ok) << "no new window; stderr:\n" << program_->Stderr();
     return found;
-  }
-  bool WaitGone(XWindow window) {
-    return WaitFor([&] { return !x_->Exists(window) || !IsViewable(window); }, kWindowTimeout);
-  }
-  bool IsViewable(XWindow window) {
-    WindowInfo info;
-    return x_->Info(window, &info) && info.viewable;
   }
 
   // Opens the colour chooser, types the colour into its HTML field (or cancels), and returns
@@ -195,41 +129,24 @@ class ConfigDialogE2E : public ::testing::Test {
   }
 
   // Waits for the program to end by itself with status 0.
-  void ExpectEnded() {
-    ASSERT_TRUE(p_->WaitExit(kWindowTimeout)) << "still running";
-    EXPECT_EQ(p_->ExitCode(), 0) << p_->Stderr();
+  void ExpectEnded() { EXPECT_TRUE(EndsWith(*program_, "exit 0", kWindow)); }
+
+  void KeepWindow(const WindowInfo& w, const char* name) {
+    KeepPicture(x_->Grab(0, w.x, w.y, w.width, w.height), name);
   }
 
-  void SaveShot(const WindowInfo& w, const char* name) {
-    const char* dir = std::getenv("QRX_E2E_SHOTS");
-    if (!dir || !*dir) return;
-    const Image img = x_->Grab(0, w.x, w.y, w.width, w.height);
-    QImage out(img.width, img.height, QImage::Format_RGB32);
-    for (int y = 0; y < img.height; ++y)
-      for (int x = 0; x < img.width; ++x) out.setPixel(x, y, 0xFF000000u | img.At(x, y));
-    out.save(QString::fromUtf8(dir) + "/" + name);
-  }
-
-  static XvfbServer* server_;
-  static std::string why_;
-  std::unique_ptr<XClient> x_;
-  Sandbox sandbox_;
-  std::unique_ptr<ChildProcess> p_;
   WindowInfo dialog_;
   WindowInfo preview_;
   std::chrono::steady_clock::time_point openingOver_;  // at the soonest
 };
 
-XvfbServer* ConfigDialogE2E::server_ = nullptr;
-std::string ConfigDialogE2E::why_;
-
 // With nothing stored: the window, its preview over the frame, About from the system menu, and
 // OK storing all three defaults.
 TEST_F(ConfigDialogE2E, OkWithoutChangesStoresTheDefaults) {
-  StartDialog(kDefaultGrey);
-  SaveShot(dialog_, "config-dialog.png");
+  StartDialogShowing(kDefaultGrey);
+  KeepWindow(dialog_, "config-dialog");
 
-  EXPECT_EQ(WindowTitle(server_->DisplayName(), dialog_.id), "Konfigurācija");
+  EXPECT_EQ(WindowTitle(Display(), dialog_.id), "Konfigurācija");
   // The frame's place in units, in pixels of the units the preview's size gives.
   EXPECT_NEAR(preview_.x, 7 * preview_.width / 200.0, 1.0);
   EXPECT_NEAR(preview_.y, 7 * preview_.height / 139.0, 1.0);
@@ -251,17 +168,17 @@ TEST_F(ConfigDialogE2E, OkWithoutChangesStoresTheDefaults) {
   x_->TapKey("Return");
   const WindowInfo about = WaitForNewWindow({dialog_.id, menu.id});
   ASSERT_NE(about.id, 0u);
-  EXPECT_EQ(WindowTitle(server_->DisplayName(), about.id), "Par");
-  SaveShot(about, "about-dialog.png");
+  EXPECT_EQ(WindowTitle(Display(), about.id), "Par");
+  KeepWindow(about, "about-dialog");
   x_->Focus(about.id);
   x_->TapKey("Return");
   ASSERT_TRUE(WaitGone(about.id));
-  EXPECT_TRUE(p_->Running());
+  EXPECT_TRUE(program_->Running());
 
   x_->Focus(dialog_.id);
   ClickAt(kOk);
   ExpectEnded();
-  EXPECT_EQ(sandbox_.ReadConfigFile(kSettingsFile),
+  EXPECT_EQ(sandbox_.Settings(),
             "[Options]\nBackgroundColor=6710886\nEndWithEffect=1\nPendulous=0\n");
 }
 
@@ -270,27 +187,27 @@ TEST_F(ConfigDialogE2E, CancelAfterChangesStoresNothing) {
   // COLORREF 0x00336699: red 0x99, green 0x66, blue 0x33.
   const std::string stored = "BackgroundColor=3368601\nEndWithEffect=0\nPendulous=0\n";
   StoreOptions(stored);
-  StartDialog(0x996633);
+  StartDialogShowing(0x996633);
 
   ChooseColour("#204080");
-  EXPECT_TRUE(WaitFor([&] { return PreviewShows(0x204080); }, kRepaintTimeout))
+  EXPECT_TRUE(WaitFor([&] { return PreviewShows(0x204080); }, kRepaint))
       << std::hex << PreviewCorner();
   ClickAt(kPendulous);
   ClickAt(kEndWithEffect);
   x_->TapKey("Escape");
   ExpectEnded();
-  EXPECT_EQ(sandbox_.ReadConfigFile(kSettingsFile), "[Options]\n" + stored);
+  EXPECT_EQ(sandbox_.Settings(), "[Options]\n" + stored);
 }
 
 // A cancelled chooser keeps the preview's colour; a chosen one shows at once; OK stores it with
 // both ticked boxes. "Par..." opens About on the way.
 TEST_F(ConfigDialogE2E, OkStoresTheChosenColourAndTheTickedBoxes) {
   StoreOptions("BackgroundColor=3368601\nEndWithEffect=0\nPendulous=0\n");
-  StartDialog(0x996633);
+  StartDialogShowing(0x996633);
 
   ChooseColour(nullptr);
   // Once the chooser's window is off the preview, frames keep the old colour.
-  ASSERT_TRUE(WaitFor([&] { return PreviewShows(0x996633); }, kRepaintTimeout))
+  ASSERT_TRUE(WaitFor([&] { return PreviewShows(0x996633); }, kRepaint))
       << std::hex << PreviewCorner();
   // Every frame is checked only once the camera is at rest: during the opening the rings' spin
   // at a new minute can sweep over the edges.
@@ -302,13 +219,13 @@ TEST_F(ConfigDialogE2E, OkStoresTheChosenColourAndTheTickedBoxes) {
   }
   EXPECT_EQ(kept, 10);
   ChooseColour("#336699");
-  EXPECT_TRUE(WaitFor([&] { return PreviewShows(0x336699); }, kRepaintTimeout))
+  EXPECT_TRUE(WaitFor([&] { return PreviewShows(0x336699); }, kRepaint))
       << std::hex << PreviewCorner();
 
   ClickAt(kAbout);
   const WindowInfo about = WaitForNewWindow({dialog_.id});
   ASSERT_NE(about.id, 0u);
-  EXPECT_EQ(WindowTitle(server_->DisplayName(), about.id), "Par");
+  EXPECT_EQ(WindowTitle(Display(), about.id), "Par");
   x_->Focus(about.id);
   x_->TapKey("Escape");
   ASSERT_TRUE(WaitGone(about.id));
@@ -319,28 +236,25 @@ TEST_F(ConfigDialogE2E, OkStoresTheChosenColourAndTheTickedBoxes) {
   ClickAt(kOk);
   ExpectEnded();
   // #336699 is red 0x33, green 0x66, blue 0x99: COLORREF 0x00996633.
-  EXPECT_EQ(sandbox_.ReadConfigFile(kSettingsFile),
+  EXPECT_EQ(sandbox_.Settings(),
             "[Options]\nBackgroundColor=10053171\nEndWithEffect=1\nPendulous=1\n");
 }
 
 // A preview whose device cannot start shows its message; the dialog then ends as if cancelled.
 TEST_F(ConfigDialogE2E, PreviewThatCannotStartEndsTheDialogStoringNothing) {
-  ProcessOptions o = Options();
+  ProcessOptions o = Options({"/c"});
   o.env["QRXLOGO_FORCE_D3D_FAILURE"] = "notavailable";
-  std::string why;
-  p_ = ChildProcess::Start(o, &why);
-  ASSERT_NE(p_, nullptr) << why;
+  program_ = StartWith(o);
+  ASSERT_NE(program_, nullptr);
   // The message box waits for the user; its text is also on stderr.
-  ASSERT_TRUE(
-      WaitFor([&] { return p_->Stderr().find("videokartes nesavietojamību") != std::string::npos; },
-              kWindowTimeout))
-      << p_->Stderr();
+  ASSERT_TRUE(WaitForStderr(*program_, "videokartes nesavietojamību", kWindow))
+      << program_->Stderr();
   const WindowInfo box = WaitForNewWindow({});
   ASSERT_NE(box.id, 0u);
   x_->Focus(box.id);
   x_->TapKey("Return");
   ExpectEnded();
-  EXPECT_EQ(sandbox_.ReadConfigFile(kSettingsFile), "");
+  EXPECT_EQ(sandbox_.Settings(), "");
 }
 
 }  // namespace

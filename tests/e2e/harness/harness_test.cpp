@@ -2,11 +2,12 @@
 // process, and running a program with a private home.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include "tests/e2e/harness/display.h"
 #include "tests/e2e/harness/process.h"
 #include "tests/e2e/harness/sandbox.h"
 #include "tests/e2e/harness/wait.h"
-#include "tests/e2e/harness/xclient.h"
-#include "tests/e2e/harness/xvfb.h"
 
 namespace e2e {
 namespace {
@@ -17,13 +18,11 @@ class HarnessTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string why;
-    server_ = XvfbServer::Start(640, 480, &why);
-    if (!server_) GTEST_SKIP() << "needs Xvfb: " << why;
-    x_ = XClient::Open(server_->DisplayName(), &why);
-    ASSERT_NE(x_, nullptr) << why;
+    if (!display_.Start({640, 480}, &why)) GTEST_SKIP() << "needs Xvfb: " << why;
+    x_ = &display_.X();
   }
-  std::unique_ptr<XvfbServer> server_;
-  std::unique_ptr<XClient> x_;
+  PrivateDisplay display_;
+  XClient* x_ = nullptr;
 };
 
 TEST_F(HarnessTest, HostWindowShowsItsColourAndFollowsResizeAndDestroy) {
@@ -90,6 +89,26 @@ TEST(ProcessTest, KillsAProcessThatOverstaysItsTimeout) {
   EXPECT_EQ(r.signal, 9);
 }
 
+TEST(ProcessTest, StatusSaysHowTheProcessEnded) {
+  ProcessOptions options;
+  options.path = "/bin/sh";
+  options.args = {"-c", "exit 3"};
+  std::string why;
+  auto exited = ChildProcess::Start(options, &why);
+  ASSERT_NE(exited, nullptr) << why;
+  ASSERT_TRUE(exited->WaitExit(milliseconds(5000)));
+  EXPECT_EQ(exited->Status(), "exit 3");
+
+  options.path = "/bin/sleep";
+  options.args = {"30"};
+  auto signalled = ChildProcess::Start(options, &why);
+  ASSERT_NE(signalled, nullptr) << why;
+  EXPECT_EQ(signalled->Status(), "running");
+  signalled->Terminate();
+  ASSERT_TRUE(signalled->WaitExit(milliseconds(5000)));
+  EXPECT_EQ(signalled->Status(), "signal 15");
+}
+
 TEST(ProcessTest, UnsetVariablesAreRemovedFromTheEnvironment) {
   ProcessOptions options;
   options.path = "/bin/sh";
@@ -108,6 +127,38 @@ TEST(SandboxTest, WritesAndReadsConfigFilesAndRemovesItself) {
     EXPECT_EQ(sandbox.ReadConfigFile("missing"), "");
   }
   EXPECT_NE(access(root.c_str(), F_OK), 0);
+}
+
+TEST(SandboxTest, StoresOptionsInTheSettingsFileUnderTheConfigHome) {
+  Sandbox sandbox;
+  ASSERT_TRUE(sandbox.StoreOptions("Pendulous=1\n"));
+  EXPECT_EQ(sandbox.SettingsPath(),
+            sandbox.ConfigHome() + "/Veltran/Screen Saver QRX Logo/qrxlogo.ini");
+  EXPECT_EQ(sandbox.Settings(), "[Options]\nPendulous=1\n");
+}
+
+// A copy runs as the original does, from a folder of its own with the model file beside it.
+TEST(SandboxTest, CopyOfAProgramRunsFromItsOwnFolder) {
+  Sandbox sandbox;
+  const std::string copy = sandbox.CopyOfProgram("/bin/echo");
+  ASSERT_FALSE(copy.empty());
+  EXPECT_EQ(Sandbox::ModelBeside(copy), sandbox.Home() + "/program/qrxlogo.3ds");
+  ProcessOptions options;
+  options.path = copy;
+  options.args = {"copied"};
+  EXPECT_EQ(RunProgram(options, milliseconds(5000)).out, "copied\n");
+}
+
+// The console leaves out every display, whatever the test's own environment holds.
+TEST(SandboxTest, ConsoleRunsHaveNoDisplay) {
+  setenv("DISPLAY", ":99", 1);
+  setenv("WAYLAND_DISPLAY", "wayland-99", 1);
+  Sandbox sandbox;
+  const ProcessOptions options =
+      sandbox.Console("/bin/sh", {"-c", "echo \"[${DISPLAY-}${WAYLAND_DISPLAY-}]\""});
+  EXPECT_EQ(RunProgram(options, milliseconds(5000)).out, "[]\n");
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
 }
 
 TEST(WaitTest, ReturnsAsSoonAsTheConditionHoldsAndFalseAfterTheTimeout) {

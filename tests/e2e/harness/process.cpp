@@ -22,17 +22,6 @@ extern char** environ;
 
 namespace e2e {
 
-namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-}  // namespace
-
 std::unique_ptr<ChildProcess> ChildProcess::Start(const ProcessOptions& options, std::string* why) {
   if (access(options.path.c_str(), X_OK) != 0) {
     if (why) *why = "not an executable: " + options.path;
@@ -141,6 +130,12 @@ void ChildProcess::Kill() {
   Reap(true);
 }
 
+std::string ChildProcess::Status() const {
+  if (!m_bReaped) return "running";
+  if (WIFSIGNALED(m_status)) return "signal " + std::to_string(WTERMSIG(m_status));
+  return "exit " + std::to_string(WEXITSTATUS(m_status));
+}
+
 std::string ChildProcess::Stdout() const { return ReadFile(m_dir + "/stdout"); }
 std::string ChildProcess::Stderr() const { return ReadFile(m_dir + "/stderr"); }
 
@@ -151,6 +146,13 @@ void StopServer(pid_t pid, std::chrono::milliseconds grace) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
   }
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 std::string SanitizerReport(const std::string& stderrText) {

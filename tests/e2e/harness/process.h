@@ -47,6 +47,8 @@ class ChildProcess {
   int ExitCode() const { return Exited() ? WEXITSTATUS(m_status) : -1; }
   // The signal that ended it; 0 otherwise.
   int TermSignal() const { return m_bReaped && WIFSIGNALED(m_status) ? WTERMSIG(m_status) : 0; }
+  // The wait status in words, to compare in one check: "exit 0", "signal 15" or "running".
+  std::string Status() const;
   // Everything written so far.
   std::string Stdout() const;
   std::string Stderr() const;
@@ -78,6 +80,9 @@ void StopServer(pid_t pid, std::chrono::milliseconds grace = std::chrono::millis
 // a program's stderr, or of a sanitizer's own fatal error; empty when there is none (always, in
 // builds without them).
 std::string SanitizerReport(const std::string& stderrText);
+
+// The whole contents of a file; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
 
 // Starts, waits up to timeout (then kills) and collects the result.
 RunResult RunProgram(const ProcessOptions& options, std::chrono::milliseconds timeout);

@@ -16,17 +16,6 @@
 
 namespace e2e {
 
-namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-}  // namespace
-
 std::unique_ptr<WestonServer> WestonServer::Start(int width, int height,
                                                   const std::string& runtimeDir, std::string* why) {
   const std::string weston = FindOnPath("weston");

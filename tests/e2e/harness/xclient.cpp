@@ -11,6 +11,12 @@
 
 namespace e2e {
 
+std::string HexId(unsigned long id) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%lx", id);
+  return text;
+}
+
 namespace {
 
 // Windows vanish under the tests' feet; an X error must not end the test process.

@@ -15,6 +15,9 @@ namespace e2e {
 using XWindow = unsigned long;  // an X window id
 using XPixmap = unsigned long;  // an X pixmap id
 
+// "0x…", as XScreenSaver gives a window's id.
+std::string HexId(unsigned long id);
+
 struct WindowInfo {
   XWindow id = 0;
   int x = 0, y = 0;  // relative to the parent

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
 
 #include "process.h"
@@ -133,11 +134,13 @@ bool XvfbServer::SetMonitors(const std::vector<std::string>& monitors, std::stri
     if (!RunXrandr(m_display, {"--delmonitor", name}, why)) return false;
   m_monitors.clear();
   for (const std::string& monitor : monitors) {
-    const size_t space = monitor.find(' ');
-    const std::string name = monitor.substr(0, space);
-    if (space == std::string::npos ||
-        !RunXrandr(m_display,
-                   {"--setmonitor", name, XrandrGeometry(monitor.substr(space + 1)), "none"}, why))
+    std::istringstream words(monitor);
+    std::string name, geometry, output;
+    words >> name >> geometry >> output;
+    if (geometry.empty() || !RunXrandr(m_display,
+                                       {"--setmonitor", name, XrandrGeometry(geometry),
+                                        output.empty() ? "none" : output},
+                                       why))
       return false;
     m_monitors.push_back(name[0] == '*' ? name.substr(1) : name);
   }

@@ -26,8 +26,10 @@ class XvfbServer {
   int Width() const { return m_width; }
   int Height() const { return m_height; }
   // Splits the screen into monitors as "xrandr --setmonitor" does, each "NAME WIDTHxHEIGHT+X+Y"
-  // (a leading * on NAME marks the primary), replacing those set before; an empty list removes
-  // them. False (with the reason) when xrandr is missing or refuses.
+  // (a leading * on NAME marks the primary) with no output, or "NAME WIDTHxHEIGHT+X+Y screen"
+  // for the monitor that takes over Xvfb's own output (and its whole-screen monitor goes, as
+  // XScreenSaver's daemon needs to see one window per monitor), replacing those set before; an
+  // empty list removes them. False (with the reason) when xrandr is missing or refuses.
   bool SetMonitors(const std::vector<std::string>& monitors, std::string* why = nullptr);
 
  private:

@@ -1,79 +1,21 @@
 // The real qrxlogo under a private Xvfb: its switches, the full-screen saver window and how it
 // ends, the preview inside a host window, and a device that cannot start.
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QImage>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
-#include "tests/e2e/harness/process.h"
-#include "tests/e2e/harness/sandbox.h"
-#include "tests/e2e/harness/wait.h"
-#include "tests/e2e/harness/xclient.h"
-#include "tests/e2e/harness/xvfb.h"
+#include "tests/e2e/harness/program_test.h"
 
 namespace e2e {
 namespace {
 
-using std::chrono::milliseconds;
-
 constexpr int kScreenW = 1280;
 constexpr int kScreenH = 1024;
-constexpr uint32_t kDefaultGrey = 0x666666;
-constexpr const char* kSettingsFile = "Veltran/Screen Saver QRX Logo/qrxlogo.ini";
 
-// Starting a saver includes loading Qt and Mesa on a shared 2-core machine.
-constexpr milliseconds kStartTimeout(15000);
-// The opening effect lasts ten seconds.
-constexpr milliseconds kOpeningTimeout(25000);
-// A host window that disappears ends the preview at once (well under 200 ms on an idle machine);
-// the margin covers two busy cores.
-constexpr milliseconds kHostGoneTimeout(1000);
-// An input must end the saver within a second; the margin covers process teardown.
-constexpr milliseconds kEndTimeout(1500);
-
-class SaverE2E : public ::testing::Test {
+class SaverE2E : public ProgramTest {
  protected:
-  static void SetUpTestSuite() { server_ = XvfbServer::Start(kScreenW, kScreenH, &why_).release(); }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-
-  void SetUp() override {
-    if (!server_) GTEST_SKIP() << "needs Xvfb: " << why_;
-    std::string why;
-    x_ = XClient::Open(server_->DisplayName(), &why);
-    ASSERT_NE(x_, nullptr) << why;
-    x_->MoveTo(kScreenW / 2, kScreenH / 2);
-  }
-
-  ProcessOptions Options(std::vector<std::string> args) const {
-    ProcessOptions o = sandbox_.Program(QRXLOGO_PATH, std::move(args), server_->DisplayName());
-    o.env["QT_LOGGING_RULES"] = "qrxlogo.Saver=true";
-    return o;
-  }
-
-  void StoreOptions(const std::string& lines) {
-    ASSERT_TRUE(sandbox_.WriteConfigFile(kSettingsFile, "[Options]\n" + lines));
-  }
-
-  // The saver's window once it covers the screen.
-  bool WaitForSaver(ChildProcess& p, WindowInfo* window) {
-    return WaitFor(
-        [&] {
-          for (const WindowInfo& w : x_->WindowsOfPid(p.Pid())) {
-            if (w.viewable && w.x == 0 && w.y == 0 && w.width == kScreenW && w.height == kScreenH) {
-              *window = w;
-              return true;
-            }
-          }
-          return false;
-        },
-        kStartTimeout);
-  }
+  SaverE2E() : ProgramTest({kScreenW, kScreenH}) {}
 
   // The strips left and right of the logo show only the background once the opening is over.
   bool WaitForBackgroundBesideTheLogo(uint32_t rgb) {
@@ -84,46 +26,33 @@ class SaverE2E : public ::testing::Test {
                  x_->Grab(0, kScreenW - kStrip, 0, kStrip, kScreenH).Count(rgb) ==
                      size_t(kStrip) * kScreenH;
         },
-        kOpeningTimeout, milliseconds(200));
+        kOpeningOver, milliseconds(200));
   }
 
-  std::unique_ptr<ChildProcess> StartSaver(WindowInfo* window) {
-    std::string why;
-    auto p = ChildProcess::Start(Options({"/s"}), &why);
-    EXPECT_NE(p, nullptr) << why;
-    if (p && !WaitForSaver(*p, window)) {
+  // The saver once its window covers the screen and has the focus (keys reach it then).
+  std::unique_ptr<ChildProcess> StartSaverWithFocus(WindowInfo* window) {
+    auto p = StartSaver();
+    if (p && !WaitForFullScreen(*p, window)) {
       ADD_FAILURE() << "no saver window; stderr:\n" << p->Stderr();
       return nullptr;
     }
-    // Keys reach the saver once it has the focus.
-    if (p && !WaitFor([&] { return x_->FocusedWindow() == window->id; }, milliseconds(3000))) {
+    if (p && !WaitFor([&] { return x_->FocusedWindow() == window->id; }, kWindow)) {
       ADD_FAILURE() << "the saver did not get the focus";
       return nullptr;
     }
     return p;
   }
-
-  static XvfbServer* server_;
-  static std::string why_;
-  std::unique_ptr<XClient> x_;
-  Sandbox sandbox_;
 };
-
-XvfbServer* SaverE2E::server_ = nullptr;
-std::string SaverE2E::why_;
 
 // ---- The command line ---------------------------------------------------------------------------
 
 TEST_F(SaverE2E, SaverSwitchesStartTheSaver) {
   for (const char* sw : {"/s", "-s", "s", "/S"}) {
     SCOPED_TRACE(sw);
-    std::string why;
-    auto p = ChildProcess::Start(Options({sw}), &why);
-    ASSERT_NE(p, nullptr) << why;
-    WindowInfo w;
-    EXPECT_TRUE(WaitForSaver(*p, &w)) << p->Stderr();
-    p->Terminate();
-    p->WaitExit(kEndTimeout);
+    auto p = Start({sw});
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(WaitForFullScreen(*p)) << p->Stderr();
+    Stop(*p);
   }
 }
 
@@ -133,10 +62,9 @@ TEST_F(SaverE2E, UnrecognisedSwitchesEndAtOnceWithoutAWindow) {
                                                        {"/p"},   {"/p", "0"}, {"/p", "123456789"}};
   for (const auto& args : cases) {
     SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
-    std::string why;
-    auto p = ChildProcess::Start(Options(args), &why);
-    ASSERT_NE(p, nullptr) << why;
-    ASSERT_TRUE(p->WaitExit(kStartTimeout)) << "still running";
+    auto p = Start(args);
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(p->WaitExit(kStart)) << "still running";
     EXPECT_EQ(p->ExitCode(), 0) << p->Stderr();
     EXPECT_TRUE(x_->WindowsOfPid(p->Pid()).empty());
     EXPECT_EQ(p->Stderr().find("Configuration dialog"), std::string::npos);
@@ -165,29 +93,18 @@ TEST_F(SaverE2E, ConfigurationSwitchesTakeTheConfigurationPath) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.empty() ? "(no argument)" : c.args[0]);
-    std::string why;
-    auto p = ChildProcess::Start(Options(c.args), &why);
-    ASSERT_NE(p, nullptr) << why;
-    const std::string line = "Configuration dialog, owner " + c.owner + "\n";
-    EXPECT_TRUE(WaitFor([&] { return p->Stderr().find(line) != std::string::npos; }, kStartTimeout))
-        << p->Stderr();
+    auto p = Start(c.args);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(WaitForStderr(*p, "Configuration dialog, owner " + c.owner + "\n")) << p->Stderr();
     WindowInfo dialog;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-          for (const WindowInfo& w : x_->WindowsOfPid(p->Pid()))
-            if (w.viewable && !x_->ViewableChildren(w.id).empty()) {
-              dialog = w;
-              return true;
-            }
-          return false;
-        },
-        kStartTimeout))
+    ASSERT_TRUE(WaitForWindow(
+        *p, [&](const WindowInfo& w) { return !x_->ViewableChildren(w.id).empty(); }, &dialog))
         << "no dialog; stderr:\n"
         << p->Stderr();
     EXPECT_LT(dialog.width, kScreenW);
     x_->Focus(dialog.id);
     x_->TapKey("Escape");
-    ASSERT_TRUE(p->WaitExit(milliseconds(5000)));
+    ASSERT_TRUE(p->WaitExit(kWindow));
     EXPECT_EQ(p->ExitCode(), 0) << p->Stderr();
   }
   x_->DestroyWindow(owner);
@@ -210,22 +127,21 @@ TEST_F(SaverE2E, SaverCoversTheScreenInTheBackgroundColour) {
     SCOPED_TRACE(c.stored);
     StoreOptions(c.stored);
     WindowInfo w;
-    auto p = StartSaver(&w);
+    auto p = StartSaverWithFocus(&w);
     ASSERT_NE(p, nullptr);
     EXPECT_TRUE(WaitForBackgroundBesideTheLogo(c.rgb));
     // The logo itself is drawn in the middle.
     const Image middle = x_->Grab(0, kScreenW / 2 - 200, kScreenH / 2 - 200, 400, 400);
     EXPECT_LT(middle.Count(c.rgb), size_t(400) * 400 * 9 / 10);
-    p->Terminate();
-    p->WaitExit(kEndTimeout);
+    Stop(*p);
   }
 }
 
 TEST_F(SaverE2E, CursorOverTheSaverIsBlank) {
   WindowInfo w;
-  auto p = StartSaver(&w);
+  auto p = StartSaverWithFocus(&w);
   ASSERT_NE(p, nullptr);
-  EXPECT_TRUE(WaitFor([&] { return x_->CursorIsBlank(); }, milliseconds(3000)));
+  EXPECT_TRUE(WaitFor([&] { return x_->CursorIsBlank(); }, kWindow));
 }
 
 // With EndWithEffect off, each kind of input ends the saver at once, with status 0.
@@ -244,10 +160,10 @@ TEST_F(SaverE2E, InputEndsTheSaverAtOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WindowInfo w;
-    auto p = StartSaver(&w);
+    auto p = StartSaverWithFocus(&w);
     ASSERT_NE(p, nullptr);
     c.input(*x_);
-    ASSERT_TRUE(p->WaitExit(kEndTimeout));
+    ASSERT_TRUE(p->WaitExit(kEndLimit));
     EXPECT_EQ(p->ExitCode(), 0) << p->Stderr();
   }
 }
@@ -258,22 +174,22 @@ TEST_F(SaverE2E, PointerStayingWhereItWasDoesNotEndTheSaver) {
   StoreOptions("EndWithEffect=0\n");
   x_->MoveTo(200, 150);
   WindowInfo w;
-  auto p = StartSaver(&w);
+  auto p = StartSaverWithFocus(&w);
   ASSERT_NE(p, nullptr);
   x_->MoveTo(200, 150);
-  EXPECT_FALSE(p->WaitExit(milliseconds(1000)));
+  EXPECT_FALSE(p->WaitExit(kQuiet));
   x_->MoveBy(0, 1);
-  ASSERT_TRUE(p->WaitExit(kEndTimeout));
+  ASSERT_TRUE(p->WaitExit(kEndLimit));
   EXPECT_EQ(p->ExitCode(), 0);
 }
 
 TEST_F(SaverE2E, FocusMovingElsewhereEndsTheSaver) {
   WindowInfo w;
-  auto p = StartSaver(&w);
+  auto p = StartSaverWithFocus(&w);
   ASSERT_NE(p, nullptr);
   const XWindow other = x_->CreateHostWindow(0, 0, 50, 50, 0x000000);
   x_->Focus(other);
-  ASSERT_TRUE(p->WaitExit(kEndTimeout));
+  ASSERT_TRUE(p->WaitExit(kEndLimit));
   EXPECT_EQ(p->ExitCode(), 0);
   x_->DestroyWindow(other);
 }
@@ -281,31 +197,31 @@ TEST_F(SaverE2E, FocusMovingElsewhereEndsTheSaver) {
 TEST_F(SaverE2E, SecondScreenSaverActivationIsIgnored) {
   StoreOptions("EndWithEffect=0\n");
   WindowInfo w;
-  auto p = StartSaver(&w);
+  auto p = StartSaverWithFocus(&w);
   ASSERT_NE(p, nullptr);
   ASSERT_TRUE(x_->SendSysCommand(w.id, 0xF140));  // SC_SCREENSAVE
   ASSERT_TRUE(x_->SendSysCommand(w.id, 0xF060));  // SC_CLOSE
-  EXPECT_FALSE(p->WaitExit(milliseconds(1000)));
+  EXPECT_FALSE(p->WaitExit(kQuiet));
   x_->TapKey("space");
-  ASSERT_TRUE(p->WaitExit(kEndTimeout));
+  ASSERT_TRUE(p->WaitExit(kEndLimit));
 }
 
 // With EndWithEffect on (the default) the first input plays a one-second effect, then the
 // window closes; a second key during that second closes it at once.
 TEST_F(SaverE2E, ClosingEffectEndsTheSaverAfterASecond) {
   WindowInfo w;
-  auto p = StartSaver(&w);
+  auto p = StartSaverWithFocus(&w);
   ASSERT_NE(p, nullptr);
   x_->TapKey("a");
-  EXPECT_FALSE(p->WaitExit(milliseconds(700)));
-  ASSERT_TRUE(p->WaitExit(milliseconds(2000)));
+  EXPECT_FALSE(p->WaitExit(kClosing - milliseconds(300)));
+  ASSERT_TRUE(p->WaitExit(kClosing + milliseconds(1000)));
   EXPECT_EQ(p->ExitCode(), 0);
 
-  p = StartSaver(&w);
+  p = StartSaverWithFocus(&w);
   ASSERT_NE(p, nullptr);
   x_->TapKey("a");
   x_->TapKey("b");
-  ASSERT_TRUE(p->WaitExit(milliseconds(700)));
+  ASSERT_TRUE(p->WaitExit(kClosing - milliseconds(300)));
 }
 
 // ---- The preview --------------------------------------------------------------------------------
@@ -313,9 +229,8 @@ TEST_F(SaverE2E, ClosingEffectEndsTheSaverAfterASecond) {
 TEST_F(SaverE2E, PreviewFillsTheHostFollowsItAndEndsWithIt) {
   constexpr uint32_t kHostRed = 0xFF0000;
   const XWindow host = x_->CreateHostWindow(100, 80, 320, 240, kHostRed);
-  std::string why;
-  auto p = ChildProcess::Start(Options({"/p", std::to_string(host)}), &why);
-  ASSERT_NE(p, nullptr) << why;
+  auto p = StartPreview(host);
+  ASSERT_NE(p, nullptr);
 
   // Filled: a child of the host's size, and none of the host's own red left showing.
   auto filled = [&](int w, int h) {
@@ -324,20 +239,20 @@ TEST_F(SaverE2E, PreviewFillsTheHostFollowsItAndEndsWithIt) {
     const Image img = x_->Grab(host);
     return img.width == w && img.height == h && img.Count(kHostRed) == 0;
   };
-  EXPECT_TRUE(WaitFor([&] { return filled(320, 240); }, kStartTimeout)) << p->Stderr();
+  EXPECT_TRUE(WaitFor([&] { return filled(320, 240); }, kStart)) << p->Stderr();
 
   x_->ResizeWindow(host, 400, 300);
-  EXPECT_TRUE(WaitFor([&] { return filled(400, 300); }, milliseconds(3000)));
+  EXPECT_TRUE(WaitFor([&] { return filled(400, 300); }, kRepaint));
 
   // After the opening, the preview's corners show the background colour.
   EXPECT_TRUE(WaitFor(
       [&] {
         return x_->Pixel(host, 2, 2) == kDefaultGrey && x_->Pixel(host, 397, 297) == kDefaultGrey;
       },
-      kOpeningTimeout, milliseconds(200)));
+      kOpeningOver, milliseconds(200)));
 
   x_->DestroyWindow(host);
-  ASSERT_TRUE(p->WaitExit(kHostGoneTimeout));
+  ASSERT_TRUE(p->WaitExit(kHostGoneLimit));
   EXPECT_EQ(p->ExitCode(), 0) << p->Stderr();
 }
 
@@ -347,24 +262,22 @@ TEST_F(SaverE2E, XScreenSaverHostWindowIsFilled) {
   for (const bool viaEnvironment : {false, true}) {
     SCOPED_TRACE(viaEnvironment ? "-root" : "-window-id");
     const XWindow host = x_->CreateHostWindow(50, 40, 300, 200, 0xFF0000);
-    char hex[32];
-    std::snprintf(hex, sizeof hex, "0x%lx", host);
-    ProcessOptions o = Options(viaEnvironment ? std::vector<std::string>{"-root"}
-                                              : std::vector<std::string>{"-window-id", hex});
-    if (viaEnvironment) o.env["XSCREENSAVER_WINDOW"] = hex;
-    std::string why;
-    auto p = ChildProcess::Start(o, &why);
-    ASSERT_NE(p, nullptr) << why;
+    ProcessOptions o =
+        Options(viaEnvironment ? std::vector<std::string>{"-root"}
+                               : std::vector<std::string>{"-window-id", HexId(host)});
+    if (viaEnvironment) o.env["XSCREENSAVER_WINDOW"] = HexId(host);
+    auto p = StartWith(o);
+    ASSERT_NE(p, nullptr);
     EXPECT_TRUE(WaitFor(
         [&] {
           const std::vector<WindowInfo> children = x_->ViewableChildren(host);
           return children.size() == 1 && children[0].width == 300 && children[0].height == 200 &&
                  x_->Grab(host).Count(0xFF0000) == 0;
         },
-        kStartTimeout))
+        kStart))
         << p->Stderr();
     x_->DestroyWindow(host);
-    ASSERT_TRUE(p->WaitExit(kHostGoneTimeout));
+    ASSERT_TRUE(p->WaitExit(kHostGoneLimit));
     EXPECT_EQ(p->ExitCode(), 0);
   }
 }
@@ -385,36 +298,24 @@ TEST_F(SaverE2E, DeviceFailureShowsItsMessageAndLeavesNoWindow) {
     SCOPED_TRACE(c.force);
     ProcessOptions o = Options({"/s"});
     o.env["QRXLOGO_FORCE_D3D_FAILURE"] = c.force;
-    std::string why;
-    auto p = ChildProcess::Start(o, &why);
-    ASSERT_NE(p, nullptr) << why;
+    auto p = StartWith(o);
+    ASSERT_NE(p, nullptr);
     // The message box waits for the user; the message is also on stderr.
-    ASSERT_TRUE(
-        WaitFor([&] { return p->Stderr().find(c.text) != std::string::npos; }, kStartTimeout))
-        << p->Stderr();
+    ASSERT_TRUE(WaitForStderr(*p, c.text)) << p->Stderr();
     EXPECT_NE(p->Stderr().find("Ekrānsaudzētājs QRX Logo: Kļūda"), std::string::npos);
-    ASSERT_TRUE(WaitFor(
-        [&] {
-          for (const WindowInfo& w : x_->WindowsOfPid(p->Pid()))
-            if (w.viewable && w.width < kScreenW) return true;
-          return false;
-        },
-        kStartTimeout));
+    ASSERT_TRUE(WaitForWindow(*p, [](const WindowInfo& w) { return w.width < kScreenW; }));
     for (const WindowInfo& w : x_->WindowsOfPid(p->Pid())) EXPECT_LT(w.width, kScreenW);
     x_->TapKey("Return");
-    ASSERT_TRUE(p->WaitExit(milliseconds(3000)));
+    ASSERT_TRUE(p->WaitExit(kWindow));
     EXPECT_EQ(p->ExitCode(), 0);
   }
 }
 
 // A program folder whose model file is missing or damaged: the reader's message, then no window.
 TEST_F(SaverE2E, MissingOrDamagedModelShowsTheReadersMessage) {
-  const std::string folder = sandbox_.Home() + "/program";
-  const std::string program = folder + "/qrxlogo";
-  ASSERT_EQ(
-      std::system(("mkdir -p '" + folder + "' && cp '" QRXLOGO_PATH "' '" + program + "'").c_str()),
-      0);
-  const std::string model = folder + "/qrxlogo.3ds";
+  const std::string program = sandbox_.CopyOfProgram(ProgramPath());
+  ASSERT_FALSE(program.empty());
+  const std::string model = Sandbox::ModelBeside(program);
   struct Case {
     const char* name;
     const char* contents;  // null: no file
@@ -432,19 +333,14 @@ TEST_F(SaverE2E, MissingOrDamagedModelShowsTheReadersMessage) {
       std::fputs(c.contents, f);
       std::fclose(f);
     }
-    ProcessOptions o = Options({"/s"});
-    o.path = program;
-    std::string why;
-    auto p = ChildProcess::Start(o, &why);
-    ASSERT_NE(p, nullptr) << why;
-    ASSERT_TRUE(
-        WaitFor([&] { return p->Stderr().find(c.text) != std::string::npos; }, kStartTimeout))
-        << p->Stderr();
+    auto p = StartWith(Options({"/s"}, program));
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(WaitForStderr(*p, c.text)) << p->Stderr();
     // The message box waits for the user; no saver window is there.
-    ASSERT_TRUE(WaitFor([&] { return !x_->WindowsOfPid(p->Pid()).empty(); }, kStartTimeout));
+    ASSERT_TRUE(WaitFor([&] { return !x_->WindowsOfPid(p->Pid()).empty(); }, kStart));
     for (const WindowInfo& w : x_->WindowsOfPid(p->Pid())) EXPECT_LT(w.width, kScreenW);
     x_->TapKey("Return");
-    ASSERT_TRUE(p->WaitExit(milliseconds(3000)));
+    ASSERT_TRUE(p->WaitExit(kWindow));
     EXPECT_EQ(p->ExitCode(), 0);
   }
 }
@@ -455,31 +351,23 @@ TEST_F(SaverE2E, NoDisplaySaysSoAndFails) {
   o.env.erase("QT_QPA_PLATFORM");
   o.unset.push_back("DISPLAY");
   o.unset.push_back("QT_QPA_PLATFORM");
-  const RunResult r = RunProgram(o, kStartTimeout);
+  const RunResult r = RunProgram(o, kStart);
   EXPECT_FALSE(r.timedOut);
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.signal, 0);
   EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
 }
 
-}  // namespace
-}  // namespace e2e
-
-namespace e2e {
-namespace {
+class SaverSnapshot : public ProgramTest {
+ protected:
+  SaverSnapshot() : ProgramTest({}, ServerKind::kNone) {}
+};
 
 // With no display at all, the saver's frames go to PNG files in the background colour.
-TEST(SaverSnapshot, WritesFramesWithoutADisplay) {
-  Sandbox sandbox;
-  ASSERT_TRUE(sandbox.WriteConfigFile("Veltran/Screen Saver QRX Logo/qrxlogo.ini",
-                                      "[Options]\nBackgroundColor=3368601\n"));
-  const std::string dir = sandbox.Home() + "/frames";
-  ProcessOptions o;
-  o.path = QRXLOGO_PATH;
-  o.args = {"--snapshot", dir};
-  o.env = sandbox.Env();
-  o.unset = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
-  const RunResult r = RunProgram(o, std::chrono::milliseconds(60000));
+TEST_F(SaverSnapshot, WritesFramesWithoutADisplay) {
+  StoreOptions("BackgroundColor=3368601\n");
+  const std::string dir = sandbox_.Home() + "/frames";
+  const RunResult r = RunProgram(ConsoleOptions({"--snapshot", dir}), kRun);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find(dir), std::string::npos) << "says where the frames are: " << r.out;
 

@@ -1,51 +1,29 @@
 // The real qrxlogo on the screens it meets: a host's screenshot as the opening's picture, two
 // monitors with the primary on either side, fractional scales, a Wayland session.
-#include <gtest/gtest.h>
-
 #include <QImage>
 #include <cstdio>
 #include <functional>
 #include <string>
 
-#include "tests/e2e/harness/process.h"
-#include "tests/e2e/harness/sandbox.h"
-#include "tests/e2e/harness/wait.h"
-#include "tests/e2e/harness/weston.h"
-#include "tests/e2e/harness/xclient.h"
-#include "tests/e2e/harness/xvfb.h"
-#include "tests/e2e/screens/screen_pictures.h"
+#include "tests/e2e/harness/program_test.h"
+#include "tests/e2e/harness/pictures.h"
 
 namespace e2e {
 namespace {
 
-using std::chrono::milliseconds;
-
-// Starting includes loading Qt and Mesa on a shared 2-core machine.
-constexpr milliseconds kStartTimeout(15000);
 // The program's clocks stand still at the opening's start, so every frame is its first frame,
 // however late the window reaches the screen on a busy machine.
-constexpr milliseconds kFirstFrames(5000);
-constexpr const char* kFirstFrameLine = "First frame presented";
-
 ProcessOptions AtTheOpeningsStart(ProcessOptions o) {
-  o.env["QT_LOGGING_RULES"] = "qrxlogo.Saver=true";
   o.env["QRXLOGO_FAKE_TIME"] = "2026-12-15T15:30:00";
   o.env["QRXLOGO_FAKE_CLOCK_FROZEN"] = "1";
   return o;
-}
-
-std::string Hex(XWindow window) {
-  char text[32];
-  std::snprintf(text, sizeof text, "0x%lx", window);
-  return text;
 }
 
 // Grabs the window from the first presented frame on until its picture passes the check.
 bool FirstFramesShow(XClient& x, ChildProcess& p, XWindow window,
                      const std::function<bool(const Image&, std::string*)>& check,
                      const std::string& pictureName, std::string* why) {
-  if (!WaitFor([&] { return p.Stderr().find(kFirstFrameLine) != std::string::npos; }, kStartTimeout,
-               milliseconds(1))) {
+  if (!WaitForFirstFrame(p, kStart, milliseconds(1))) {
     *why = "no frame presented; stderr:\n" + p.Stderr();
     return false;
   }
@@ -55,23 +33,25 @@ bool FirstFramesShow(XClient& x, ChildProcess& p, XWindow window,
         shown = x.Grab(window);
         return check(shown, why);
       },
-      kFirstFrames, milliseconds(1));
+      kRepaint, milliseconds(1));
   KeepPicture(shown, pictureName);
   return ok;
 }
 
+// Each test paints the root of a server of its own.
+class HostScreenshot : public ProgramTest {
+ protected:
+  HostScreenshot() : ProgramTest({1280, 1024}, ServerKind::kTestXvfb) {}
+};
+
 // A host that blanked the screen (here: a plain blue root) after saving the desktop as a pixmap
 // on its window: the opening starts from the part of that pixmap under the window, not from the
 // screen.
-TEST(HostScreenshot, OpeningStartsFromThePartUnderTheHostWindow) {
+TEST_F(HostScreenshot, OpeningStartsFromThePartUnderTheHostWindow) {
   std::string why;
-  auto server = XvfbServer::Start(1280, 1024, &why);
-  if (!server) GTEST_SKIP() << "needs Xvfb: " << why;
-  auto x = XClient::Open(server->DisplayName(), &why);
-  ASSERT_NE(x, nullptr) << why;
-  x->PaintRoot(Image{1, 1, {0x000040}});
+  x_->PaintRoot(Image{1, 1, {0x000040}});
   const Image desktop = Pattern(1280, 1024);
-  const XPixmap shot = x->CreatePixmap(desktop);
+  const XPixmap shot = x_->CreatePixmap(desktop);
 
   const struct {
     const char* name;
@@ -83,30 +63,26 @@ TEST(HostScreenshot, OpeningStartsFromThePartUnderTheHostWindow) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const XWindow host = x->CreateHostWindow(c.x, c.y, c.width, c.height, 0x000000);
-    x->SetPixmapProperty(host, "_SCREENSAVER_SCREENSHOT", shot);
-    Sandbox sandbox;
+    const XWindow host = x_->CreateHostWindow(c.x, c.y, c.width, c.height, 0x000000);
+    x_->SetPixmapProperty(host, "_SCREENSAVER_SCREENSHOT", shot);
     std::vector<std::string> args = c.args;
-    args.push_back(args[0] == "/p" ? std::to_string(host) : Hex(host));
-    const ProcessOptions o =
-        AtTheOpeningsStart(sandbox.Program(QRXLOGO_PATH, args, server->DisplayName()));
-    auto p = ChildProcess::Start(o, &why);
-    ASSERT_NE(p, nullptr) << why;
+    args.push_back(args[0] == "/p" ? std::to_string(host) : HexId(host));
+    auto p = StartWith(AtTheOpeningsStart(Options(args)));
+    ASSERT_NE(p, nullptr);
     EXPECT_TRUE(FirstFramesShow(
-        *x, *p, host,
+        *x_, *p, host,
         [&](const Image& shown, std::string* mismatch) {
           return ShowsPatternPart(shown, desktop, c.x, c.y, mismatch);
         },
         std::string("host-screenshot-") + (args[0] == "/p" ? "preview" : "window-id"), &why))
         << why;
-    x->DestroyWindow(host);
-    EXPECT_TRUE(p->WaitExit(milliseconds(15000)));
+    x_->DestroyWindow(host);
+    EXPECT_TRUE(p->WaitExit(kWindow));
   }
 }
 
 // ---- Two monitors ---------------------------------------------------------------------------
 
-constexpr uint32_t kDefaultGrey = 0x666666;
 constexpr int kMonitorW = 1280;
 constexpr int kMonitorH = 1024;
 
@@ -120,24 +96,23 @@ const Layout kLayouts[] = {
     {"primary on the left", {"*L 1280x1024+0+0", "R 1280x1024+1280+0"}, 0, 1280},
 };
 
-class TwoMonitors : public ::testing::Test {
+// Each test lays out the monitors of a server of its own.
+class TwoMonitors : public ProgramTest {
  protected:
+  TwoMonitors() : ProgramTest({2 * kMonitorW, kMonitorH}, ServerKind::kTestXvfb) {}
+
   void SetUp() override {
-    std::string why;
-    server_ = XvfbServer::Start(2 * kMonitorW, kMonitorH, &why);
-    if (!server_) GTEST_SKIP() << "needs Xvfb: " << why;
-    x_ = XClient::Open(server_->DisplayName(), &why);
-    ASSERT_NE(x_, nullptr) << why;
-    x_->PaintRoot(desktop_);
+    ProgramTest::SetUp();
+    if (x_) x_->PaintRoot(desktop_);
   }
 
   void UseLayout(const Layout& layout) {
     std::string why;
-    ASSERT_TRUE(server_->SetMonitors(layout.monitors, &why)) << why;
+    ASSERT_TRUE(Server().SetMonitors(layout.monitors, &why)) << why;
   }
 
   ProcessOptions Saver(bool frozen) const {
-    ProcessOptions o = sandbox_.Program(QRXLOGO_PATH, {"/s"}, server_->DisplayName());
+    const ProcessOptions o = Options({"/s"});
     return frozen ? AtTheOpeningsStart(o) : o;
   }
 
@@ -153,7 +128,7 @@ class TwoMonitors : public ::testing::Test {
           }
           return saver && cover;
         },
-        kStartTimeout);
+        kStart);
   }
 
   bool OtherMonitorIsGrey(const Layout& layout) {
@@ -161,10 +136,8 @@ class TwoMonitors : public ::testing::Test {
            size_t(kMonitorW) * kMonitorH;
   }
 
-  std::unique_ptr<ChildProcess> Start(const Layout& layout, bool frozen) {
-    std::string why;
-    auto p = ChildProcess::Start(Saver(frozen), &why);
-    EXPECT_NE(p, nullptr) << why;
+  std::unique_ptr<ChildProcess> StartOn(const Layout& layout, bool frozen) {
+    auto p = StartWith(Saver(frozen));
     if (p && !WaitForWindows(*p, layout)) {
       ADD_FAILURE() << "no saver and cover windows; stderr:\n" << p->Stderr();
       return nullptr;
@@ -173,9 +146,6 @@ class TwoMonitors : public ::testing::Test {
   }
 
   const Image desktop_ = Pattern(2 * kMonitorW, kMonitorH);
-  std::unique_ptr<XvfbServer> server_;
-  std::unique_ptr<XClient> x_;
-  Sandbox sandbox_;
 };
 
 // The opening starts from the primary monitor's picture, wherever that monitor lies; the other
@@ -184,7 +154,7 @@ TEST_F(TwoMonitors, OpeningStartsFromThePrimarysPictureAndTheOtherIsCovered) {
   for (const Layout& layout : kLayouts) {
     SCOPED_TRACE(layout.name);
     UseLayout(layout);
-    auto p = Start(layout, true);
+    auto p = StartOn(layout, true);
     ASSERT_NE(p, nullptr);
     std::string why;
     const XWindow root = x_->Root();
@@ -199,7 +169,7 @@ TEST_F(TwoMonitors, OpeningStartsFromThePrimarysPictureAndTheOtherIsCovered) {
         << why;
     EXPECT_TRUE(OtherMonitorIsGrey(layout));
     p->Terminate();
-    EXPECT_TRUE(p->WaitExit(milliseconds(3000)));
+    EXPECT_TRUE(p->WaitExit(kExit));
   }
 }
 
@@ -209,7 +179,7 @@ TEST_F(TwoMonitors, LogoIsOnThePrimaryAfterTheOpening) {
   for (const Layout& layout : kLayouts) {
     SCOPED_TRACE(layout.name);
     UseLayout(layout);
-    auto p = Start(layout, false);
+    auto p = StartOn(layout, false);
     ASSERT_NE(p, nullptr);
     // Strips beside the logo on the primary turn to the background once the opening is over.
     constexpr int kStrip = 150;
@@ -220,7 +190,7 @@ TEST_F(TwoMonitors, LogoIsOnThePrimaryAfterTheOpening) {
                  x_->Grab(0, layout.primaryX + kMonitorW - kStrip, 0, kStrip, kMonitorH)
                          .Count(kDefaultGrey) == size_t(kStrip) * kMonitorH;
         },
-        milliseconds(25000), milliseconds(200)));
+        kOpeningOver, milliseconds(200)));
     const Image middle =
         x_->Grab(0, layout.primaryX + kMonitorW / 2 - 200, kMonitorH / 2 - 200, 400, 400);
     EXPECT_LT(middle.Count(kDefaultGrey), size_t(400) * 400 * 9 / 10) << "no logo";
@@ -228,7 +198,7 @@ TEST_F(TwoMonitors, LogoIsOnThePrimaryAfterTheOpening) {
     KeepPicture(x_->Grab(), std::string("two-monitors-running-primary-") +
                                 (layout.primaryX == 0 ? "left" : "right"));
     p->Terminate();
-    EXPECT_TRUE(p->WaitExit(milliseconds(3000)));
+    EXPECT_TRUE(p->WaitExit(kExit));
   }
 }
 
@@ -237,8 +207,7 @@ TEST_F(TwoMonitors, LogoIsOnThePrimaryAfterTheOpening) {
 TEST_F(TwoMonitors, InputOnTheOtherMonitorEndsTheSaver) {
   const Layout& layout = kLayouts[0];
   UseLayout(layout);
-  ASSERT_TRUE(sandbox_.WriteConfigFile("Veltran/Screen Saver QRX Logo/qrxlogo.ini",
-                                       "[Options]\nEndWithEffect=0\n"));
+  StoreOptions("EndWithEffect=0\n");
   const int ox = layout.otherX + 300, oy = 300;
   const struct {
     const char* name;
@@ -253,13 +222,13 @@ TEST_F(TwoMonitors, InputOnTheOtherMonitorEndsTheSaver) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     x_->MoveTo(c.startX, c.startY);
-    auto p = Start(layout, false);
+    auto p = StartOn(layout, false);
     ASSERT_NE(p, nullptr);
     // The windows appearing under the pointer, and the pointer staying put, end nothing.
     x_->MoveTo(c.startX, c.startY);
-    EXPECT_FALSE(p->WaitExit(milliseconds(1000))) << "ended without input";
+    EXPECT_FALSE(p->WaitExit(kQuiet)) << "ended without input";
     c.input(*x_);
-    ASSERT_TRUE(p->WaitExit(milliseconds(1500))) << "did not end";
+    ASSERT_TRUE(p->WaitExit(kEndLimit)) << "did not end";
     EXPECT_EQ(p->ExitCode(), 0);
     EXPECT_TRUE(x_->WindowsOfPid(p->Pid()).empty());
   }
@@ -270,50 +239,49 @@ TEST_F(TwoMonitors, InputOnTheOtherMonitorEndsTheSaver) {
 // At a scale where logical sizes times the factor miss the screen by a pixel, the window still
 // covers exactly the screen and the opening starts from the whole desktop, its edge rows and
 // columns included (the pattern's one-pixel frame).
-TEST(FractionalScale, WindowCoversTheScreenExactlyAndTheOpeningShowsItsEdges) {
+class FractionalScale : public ProgramTest {
+ protected:
+  FractionalScale() : ProgramTest({1280, 1024}, ServerKind::kTestXvfb) {}
+};
+
+TEST_F(FractionalScale, WindowCoversTheScreenExactlyAndTheOpeningShowsItsEdges) {
   std::string why;
-  auto server = XvfbServer::Start(1280, 1024, &why);
-  if (!server) GTEST_SKIP() << "needs Xvfb: " << why;
-  auto x = XClient::Open(server->DisplayName(), &why);
-  ASSERT_NE(x, nullptr) << why;
   const Image desktop = Pattern(1280, 1024);
-  x->PaintRoot(desktop);
+  x_->PaintRoot(desktop);
   for (const char* scale : {"1.5", "1.75"}) {
     SCOPED_TRACE(scale);
-    Sandbox sandbox;
-    ProcessOptions o =
-        AtTheOpeningsStart(sandbox.Program(QRXLOGO_PATH, {"/s"}, server->DisplayName()));
+    ProcessOptions o = AtTheOpeningsStart(Options({"/s"}));
     o.env["QT_SCALE_FACTOR"] = scale;
-    auto p = ChildProcess::Start(o, &why);
-    ASSERT_NE(p, nullptr) << why;
+    auto p = StartWith(o);
+    ASSERT_NE(p, nullptr);
     WindowInfo window;
     const bool found = WaitFor(
         [&] {
-          for (const WindowInfo& w : x->WindowsOfPid(p->Pid()))
+          for (const WindowInfo& w : x_->WindowsOfPid(p->Pid()))
             if (w.viewable && w.width > 640) {
               window = w;
               return true;
             }
           return false;
         },
-        kStartTimeout);
+        kStart);
     ASSERT_TRUE(found) << p->Stderr();
     EXPECT_TRUE(WaitFor(
         [&] {
-          x->Info(window.id, &window);
+          x_->Info(window.id, &window);
           return window.x == 0 && window.y == 0 && window.width == 1280 && window.height == 1024;
         },
-        milliseconds(3000)))
+        kRepaint))
         << window.x << "," << window.y << " " << window.width << "x" << window.height;
     EXPECT_TRUE(FirstFramesShow(
-        *x, *p, x->Root(),
+        *x_, *p, x_->Root(),
         [&](const Image& shown, std::string* mismatch) {
           return ShowsPatternPart(shown, desktop, 0, 0, mismatch);
         },
         std::string("scale-") + scale + "-first-frame", &why))
         << why;
     p->Terminate();
-    EXPECT_TRUE(p->WaitExit(milliseconds(3000)));
+    EXPECT_TRUE(p->WaitExit(kExit));
   }
 }
 
@@ -321,13 +289,10 @@ TEST(FractionalScale, WindowCoversTheScreenExactlyAndTheOpeningShowsItsEdges) {
 
 // What a Wayland desktop gives a program: WAYLAND_DISPLAY and XDG_SESSION_TYPE, XWayland's DISPLAY,
 // and no QT_QPA_PLATFORM, so Qt would pick its Wayland plugin unless told otherwise.
-ProcessOptions InWaylandSession(ProcessOptions o, const WestonServer& weston) {
-  o.env.erase("QT_QPA_PLATFORM");
-  o.unset = {"QT_QPA_PLATFORM", "QRXLOGO_FORCE_D3D_FAILURE"};
-  o.env["WAYLAND_DISPLAY"] = weston.WaylandDisplay();
-  o.env["XDG_SESSION_TYPE"] = "wayland";
-  return o;
-}
+class WaylandSession : public ProgramTest {
+ protected:
+  WaylandSession() : ProgramTest({1280, 1024}, ServerKind::kWeston) {}
+};
 
 // Every pixel of weston's own picture of its screen is the colour: nothing of the compositor's
 // (panel, background) shows beside the saver.
@@ -352,53 +317,39 @@ bool CompositorShowsOnly(const WestonServer& weston, const std::string& dir, uin
 
 // /s goes through XWayland, covers the whole screen (the compositor's panel included), has no
 // desktop picture to start from (XWayland's root shows no other client) and ends on input.
-TEST(WaylandSession, SaverCoversTheWholeScreenThroughXWaylandAndEndsOnInput) {
-  Sandbox sandbox;
+TEST_F(WaylandSession, SaverCoversTheWholeScreenThroughXWaylandAndEndsOnInput) {
   std::string why;
-  auto weston = WestonServer::Start(1280, 1024, sandbox.Env().at("XDG_RUNTIME_DIR"), &why);
-  if (!weston) GTEST_SKIP() << "needs weston with XWayland: " << why;
-  auto x = XClient::Open(weston->DisplayName(), &why);
-  ASSERT_NE(x, nullptr) << why;
-  ASSERT_TRUE(sandbox.WriteConfigFile("Veltran/Screen Saver QRX Logo/qrxlogo.ini",
-                                      "[Options]\nEndWithEffect=0\n"));
-  x->MoveTo(640, 512);
-  const ProcessOptions o = InWaylandSession(
-      AtTheOpeningsStart(sandbox.Program(QRXLOGO_PATH, {"/s"}, weston->DisplayName())), *weston);
-  auto p = ChildProcess::Start(o, &why);
-  ASSERT_NE(p, nullptr) << why;
-  ASSERT_TRUE(WaitFor([&] { return p->Stderr().find(kFirstFrameLine) != std::string::npos; },
-                      kStartTimeout))
-      << p->Stderr();
+  StoreOptions("EndWithEffect=0\n");
+  x_->MoveTo(640, 512);
+  auto p = StartWith(AtTheOpeningsStart(Options({"/s"})));
+  ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(WaitForFirstFrame(*p, kStart, milliseconds(10))) << p->Stderr();
   // The frozen opening without a desktop picture: the background colour and a logo not yet
   // faded in.
-  EXPECT_TRUE(WaitFor([&] { return CompositorShowsOnly(*weston, sandbox.Home(), 0x666666, &why); },
-                      milliseconds(10000), milliseconds(200)))
+  EXPECT_TRUE(
+      WaitFor([&] { return CompositorShowsOnly(Weston(), sandbox_.Home(), kDefaultGrey, &why); },
+              kWindow, milliseconds(200)))
       << why;
   if (const char* keep = std::getenv("QRX_E2E_PICTURES"))
     std::system(
-        ("cp " + weston->Screenshot(sandbox.Home()) + " " + keep + "/wayland-session-weston.png")
+        ("cp " + Weston().Screenshot(sandbox_.Home()) + " " + keep + "/wayland-session-weston.png")
             .c_str());
   // weston's headless seat has no keyboard, so the input is the pointer's: staying put ends
   // nothing, a move of one pixel ends the saver.
-  x->MoveTo(640, 512);
-  EXPECT_FALSE(p->WaitExit(milliseconds(1000)));
-  x->MoveBy(1, 0);
-  ASSERT_TRUE(p->WaitExit(milliseconds(1500)));
+  x_->MoveTo(640, 512);
+  EXPECT_FALSE(p->WaitExit(kQuiet));
+  x_->MoveBy(1, 0);
+  ASSERT_TRUE(p->WaitExit(kEndLimit));
   EXPECT_EQ(p->ExitCode(), 0) << p->Stderr();
 }
 
 // A Wayland session without XWayland: the program says there is no X display and fails, as it
 // does with no display at all.
-TEST(WaylandSession, WithoutXItSaysSoAndFails) {
-  Sandbox sandbox;
-  std::string why;
-  auto weston = WestonServer::Start(640, 480, sandbox.Env().at("XDG_RUNTIME_DIR"), &why);
-  if (!weston) GTEST_SKIP() << "needs weston: " << why;
-  ProcessOptions o =
-      InWaylandSession(sandbox.Program(QRXLOGO_PATH, {"/s"}, weston->DisplayName()), *weston);
+TEST_F(WaylandSession, WithoutXItSaysSoAndFails) {
+  ProcessOptions o = Options({"/s"});
   o.env.erase("DISPLAY");
   o.unset.push_back("DISPLAY");
-  const RunResult r = RunProgram(o, kStartTimeout);
+  const RunResult r = RunProgram(o, kStart);
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
 }

@@ -2,111 +2,61 @@
 // every mode through its ordinary close path (status 0, its windows gone, nothing for the
 // sanitizers), also while a box or the dialog is open; the full-screen window says it is full
 // screen and above others before it is mapped, and under a window manager from Debian (openbox)
-// it covers a dock. Set QRX_E2E_SHOTS to a folder to keep a screenshot of the saver over the dock.
-#include <gtest/gtest.h>
-
+// it covers a dock. Set QRX_E2E_PICTURES to a folder to keep a picture of the saver over the dock.
 #include <algorithm>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
-#include "tests/e2e/harness/process.h"
-#include "tests/e2e/harness/sandbox.h"
-#include "tests/e2e/harness/wait.h"
-#include "tests/e2e/harness/xclient.h"
-#include "tests/e2e/harness/xvfb.h"
+#include "tests/e2e/harness/program_test.h"
 
 namespace e2e {
 namespace {
 
-using std::chrono::milliseconds;
-
 constexpr int kScreenW = 1280;
 constexpr int kScreenH = 1024;
-constexpr uint32_t kDefaultGrey = 0x666666;
-// Loading Qt and Mesa on a shared 2-core machine (longer under the sanitizers).
-constexpr milliseconds kStartTimeout(20000);
-// A signal ends the program within 100 ms on an idle machine; the margin covers the frame in
-// progress, two busy cores and the sanitizers' own teardown.
-constexpr milliseconds kSignalTimeout(1500);
-// The opening effect lasts ten seconds.
-constexpr milliseconds kOpeningTimeout(25000);
 
-class Session : public ::testing::Test {
+// A server of each test's own: one test starts a window manager on it.
+class Session : public ProgramTest {
  protected:
-  void StartServer() {
-    std::string why;
-    server_ = XvfbServer::Start(kScreenW, kScreenH, &why);
-    if (!server_) GTEST_SKIP() << "needs Xvfb: " << why;
-    x_ = XClient::Open(server_->DisplayName(), &why);
-    ASSERT_NE(x_, nullptr) << why;
-    x_->MoveTo(kScreenW / 2, kScreenH / 2);
-  }
-
-  std::unique_ptr<ChildProcess> Start(std::vector<std::string> args,
-                                      std::map<std::string, std::string> env = {}) {
-    ProcessOptions o = sandbox_.Program(QRXLOGO_PATH, std::move(args), server_->DisplayName());
-    o.env["QT_LOGGING_RULES"] = "qrxlogo.Saver=true";
-    for (const auto& [name, value] : env) o.env[name] = value;
-    std::string why;
-    auto p = ChildProcess::Start(o, &why);
-    EXPECT_NE(p, nullptr) << why;
-    return p;
-  }
-
-  bool HasViewableWindow(ChildProcess& p) {
-    for (const WindowInfo& w : x_->WindowsOfPid(p.Pid()))
-      if (w.viewable) return true;
-    return false;
-  }
-
-  std::unique_ptr<XvfbServer> server_;
-  std::unique_ptr<XClient> x_;
-  Sandbox sandbox_;
+  Session() : ProgramTest({kScreenW, kScreenH}, ServerKind::kTestXvfb) {}
 };
 
-// ---- Signals
-// -------------------------------------------------------------------------------------
+// ---- Signals ------------------------------------------------------------------------------------
 
 TEST_F(Session, TerminationSignalsEndEveryModeThroughItsCloseAndStatusZero) {
-  StartServer();
   const XWindow host = x_->CreateHostWindow(40, 30, 320, 240, 0xFF0000);
-  char hostId[32];
-  std::snprintf(hostId, sizeof hostId, "0x%lx", host);
+  const std::string hostId = HexId(host);
   const struct {
     const char* what;
     int signal;
     std::vector<std::string> args;
     std::map<std::string, std::string> env;
-    const char* ready;  // stderr says this once the mode is up; null: a window is shown
+    bool firstFrame;  // up once its first frame is shown; else once a window is
   } cases[] = {
-      {"SIGTERM to the saver", SIGTERM, {"/s"}, {}, "First frame presented"},
-      {"SIGINT to the saver", SIGINT, {"/s"}, {}, "First frame presented"},
-      {"SIGHUP to the saver", SIGHUP, {"/s"}, {}, "First frame presented"},
-      {"SIGTERM to a preview", SIGTERM, {"-window-id", hostId}, {}, "First frame presented"},
-      {"SIGTERM to the dialog", SIGTERM, {"/c"}, {}, "First frame presented"},
+      {"SIGTERM to the saver", SIGTERM, {"/s"}, {}, true},
+      {"SIGINT to the saver", SIGINT, {"/s"}, {}, true},
+      {"SIGHUP to the saver", SIGHUP, {"/s"}, {}, true},
+      {"SIGTERM to a preview", SIGTERM, {"-window-id", hostId}, {}, true},
+      {"SIGTERM to the dialog", SIGTERM, {"/c"}, {}, true},
       {"SIGTERM during an error box",
        SIGTERM,
        {"/s"},
        {{"QRXLOGO_FORCE_D3D_FAILURE", "create"}},
-       nullptr},
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    auto p = Start(c.args, c.env);
+    ProcessOptions o = Options(c.args);
+    for (const auto& [name, value] : c.env) o.env[name] = value;
+    auto p = StartWith(o);
     ASSERT_NE(p, nullptr);
-    if (c.ready) {
-      ASSERT_TRUE(
-          WaitFor([&] { return p->Stderr().find(c.ready) != std::string::npos; }, kStartTimeout))
-          << p->Stderr();
+    if (c.firstFrame) {
+      ASSERT_TRUE(WaitForFirstFrame(*p, kStart, milliseconds(10))) << p->Stderr();
     } else {
-      ASSERT_TRUE(WaitFor([&] { return HasViewableWindow(*p); }, kStartTimeout)) << p->Stderr();
+      ASSERT_TRUE(WaitFor([&] { return HasViewableWindow(*p); }, kStart)) << p->Stderr();
     }
     p->Signal(c.signal);
-    ASSERT_TRUE(p->WaitExit(kSignalTimeout)) << "still running; stderr:\n" << p->Stderr();
-    EXPECT_EQ(p->ExitCode(), 0) << "signal " << p->TermSignal() << "; stderr:\n" << p->Stderr();
-    EXPECT_EQ(SanitizerReport(p->Stderr()), "");
+    ASSERT_TRUE(EndsWith(*p, "exit 0", kEndLimit));
     EXPECT_TRUE(x_->WindowsOfPid(p->Pid()).empty());
   }
   // The preview left the host as it was given.
@@ -114,42 +64,39 @@ TEST_F(Session, TerminationSignalsEndEveryModeThroughItsCloseAndStatusZero) {
   EXPECT_TRUE(x_->ViewableChildren(host).empty());
 }
 
-// ---- Full screen and above others
+// ---- Full screen and above others ---------------------------------------------------------------
 
 TEST_F(Session, FullScreenWindowSaysItIsFullScreenAndAboveItself) {
   // No window manager here: whatever _NET_WM_STATE holds, the program wrote before mapping.
-  StartServer();
-  auto p = Start({"/s"});
+  auto p = StartSaver();
   ASSERT_NE(p, nullptr);
-  ASSERT_TRUE(WaitFor([&] { return HasViewableWindow(*p); }, kStartTimeout)) << p->Stderr();
+  ASSERT_TRUE(WaitFor([&] { return HasViewableWindow(*p); }, kStart)) << p->Stderr();
   const WindowInfo saver = x_->WindowsOfPid(p->Pid()).front();
   EXPECT_EQ(saver.width, kScreenW);
   EXPECT_TRUE(x_->HasWmState(saver.id, "_NET_WM_STATE_FULLSCREEN"));
   EXPECT_TRUE(x_->HasWmState(saver.id, "_NET_WM_STATE_ABOVE"));
   p->Signal(SIGTERM);
-  ASSERT_TRUE(p->WaitExit(kSignalTimeout)) << p->Stderr();
+  ASSERT_TRUE(p->WaitExit(kEndLimit)) << p->Stderr();
   EXPECT_EQ(p->ExitCode(), 0);
 }
 
-// ---- A window manager with a dock
-// ----------------------------------------------------------------
+// ---- A window manager with a dock ---------------------------------------------------------------
 
 TEST_F(Session, FullScreenSaverCoversADockUnderAWindowManager) {
   const std::string openbox = FindOnPath("openbox");
   if (openbox.empty()) GTEST_SKIP() << "needs openbox";
-  StartServer();
   // The dock is there first: a window manager takes in the windows it finds when it starts.
   constexpr uint32_t kDockColour = 0xFF00FF;
   constexpr int kDockH = 40;
   const XWindow dock = x_->CreateDockWindow(0, 0, kScreenW, kDockH, kDockColour);
   auto dockShows = [&] { return x_->Grab(0, 0, 0, kScreenW, kDockH).Count(kDockColour) > 0; };
-  ASSERT_TRUE(WaitFor(dockShows, kStartTimeout));
+  ASSERT_TRUE(WaitFor(dockShows, kStart));
 
   ProcessOptions o;
   o.path = openbox;
   o.args = {"--sm-disable"};
   o.env = sandbox_.Env();
-  o.env["DISPLAY"] = server_->DisplayName();
+  o.env["DISPLAY"] = Display();
   std::string why;
   auto wm = ChildProcess::Start(o, &why);
   ASSERT_NE(wm, nullptr) << why;
@@ -163,10 +110,10 @@ TEST_F(Session, FullScreenSaverCoversADockUnderAWindowManager) {
                std::none_of(top.begin(), top.end(),
                             [&](const WindowInfo& w) { return w.id == dock; });
       },
-      kStartTimeout))
+      kStart))
       << wm->Stderr();
 
-  auto p = Start({"/s"});
+  auto p = StartSaver();
   ASSERT_NE(p, nullptr);
   // It says it is the full-screen window and above the others (EWMH).
   WindowInfo saver;
@@ -179,7 +126,7 @@ TEST_F(Session, FullScreenSaverCoversADockUnderAWindowManager) {
           }
         return false;
       },
-      kStartTimeout))
+      kStart))
       << p->Stderr();
   EXPECT_TRUE(x_->HasWmState(saver.id, "_NET_WM_STATE_FULLSCREEN"));
   EXPECT_TRUE(x_->HasWmState(saver.id, "_NET_WM_STATE_ABOVE"));
@@ -188,18 +135,17 @@ TEST_F(Session, FullScreenSaverCoversADockUnderAWindowManager) {
       [&] {
         return x_->Grab(0, 0, 0, kScreenW, kDockH).Count(kDefaultGrey) == size_t(kScreenW) * kDockH;
       },
-      kOpeningTimeout, milliseconds(200)))
+      kOpeningOver, milliseconds(200)))
       << "stderr:\n"
       << p->Stderr();
-  if (const char* dir = std::getenv("QRX_E2E_SHOTS"); dir && *dir)
-    x_->Grab().SavePpm(std::string(dir) + "/saver-over-dock.ppm");
+  KeepPicture(x_->Grab(), "saver-over-dock");
   EXPECT_TRUE(p->Running()) << p->Stderr();
 
   x_->TapKey("space");
   x_->TapKey("space");
-  ASSERT_TRUE(p->WaitExit(kSignalTimeout)) << p->Stderr();
+  ASSERT_TRUE(p->WaitExit(kEndLimit)) << p->Stderr();
   EXPECT_EQ(p->ExitCode(), 0);
-  EXPECT_TRUE(WaitFor(dockShows, kStartTimeout));
+  EXPECT_TRUE(WaitFor(dockShows, kStart));
 }
 
 }  // namespace

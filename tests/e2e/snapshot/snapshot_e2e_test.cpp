@@ -1,50 +1,33 @@
 // The real qrxlogo drawing single frames with no display: the opening's first frame is the
 // desktop picture it was given, a frame without one never shows the screen, a later frame shows
 // the clock on the asked background, and bad values are refused with a message and status 2.
-#include <gtest/gtest.h>
-
 #include <QColor>
 #include <QImage>
 #include <QPainter>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "tests/e2e/harness/process.h"
-#include "tests/e2e/harness/sandbox.h"
-#include "tests/e2e/harness/xclient.h"
-#include "tests/e2e/harness/xvfb.h"
+#include "tests/e2e/harness/program_test.h"
 
 namespace e2e {
 namespace {
 
-// Loading Qt, Mesa and the model on a shared 2-core machine.
-constexpr std::chrono::milliseconds kRunTimeout(60000);
-
-class SnapshotFrame : public ::testing::Test {
+class SnapshotFrame : public ProgramTest {
  protected:
-  std::string PathIn(const std::string& name) const { return sandbox.Home() + "/" + name; }
+  SnapshotFrame() : ProgramTest({}, ServerKind::kNone) {}
+
+  std::string PathIn(const std::string& name) const { return sandbox_.Home() + "/" + name; }
 
   // Runs qrxlogo --snapshot args... in the sandbox; with no display unless one is named.
   RunResult Snapshot(std::vector<std::string> args, const std::string& display = "") const {
-    ProcessOptions o;
-    o.path = QRXLOGO_PATH;
-    o.args = {"--snapshot"};
-    o.args.insert(o.args.end(), args.begin(), args.end());
-    o.env = sandbox.Env();
-    o.unset = {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QRXLOGO_FAKE_TIME", "QT_LOGGING_RULES"};
-    if (display.empty()) {
-      o.unset.push_back("DISPLAY");
-    } else {
-      o.env["DISPLAY"] = display;
-    }
-    return RunProgram(o, kRunTimeout);
+    args.insert(args.begin(), "--snapshot");
+    ProcessOptions o = ConsoleOptions(std::move(args));
+    if (!display.empty()) o.env["DISPLAY"] = display;
+    return RunProgram(o, kRun);
   }
-
-  Sandbox sandbox;
 };
 
 // A desktop with smooth and sharp parts: a diagonal gradient, a white window with a black frame
@@ -134,16 +117,13 @@ TEST_F(SnapshotFrame, OpeningsFirstFrameIsTheDesktopPicture) {
 // grab; after the opening the clock stands on the asked background.
 TEST_F(SnapshotFrame, FrameWithoutAPictureNeverShowsTheScreen) {
   std::string why;
-  auto server = XvfbServer::Start(160, 120, &why);
-  ASSERT_NE(server, nullptr) << why;
-  auto x = XClient::Open(server->DisplayName(), &why);
-  ASSERT_NE(x, nullptr) << why;
-  x->CreateHostWindow(0, 0, 160, 120, 0x00FF00);  // the whole screen bright green
-  x->Sync();
+  PrivateDisplay screen;
+  ASSERT_TRUE(screen.Start({160, 120}, &why)) << why;
+  screen.X().CreateHostWindow(0, 0, 160, 120, 0x00FF00);  // the whole screen bright green
+  screen.X().Sync();
 
   const std::string opening = PathIn("opening.png"), later = PathIn("later.png");
-  RunResult r =
-      Snapshot({opening, "--size", "160x120", "--background", "102030"}, server->DisplayName());
+  RunResult r = Snapshot({opening, "--size", "160x120", "--background", "102030"}, screen.Name());
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const QImage first(QString::fromStdString(opening));
   ASSERT_FALSE(first.isNull());
@@ -153,7 +133,7 @@ TEST_F(SnapshotFrame, FrameWithoutAPictureNeverShowsTheScreen) {
 
   r = Snapshot({later, "--size", "160x120", "--elapsed", "12000", "--time", "10:09:36",
                 "--background", "#102030", "--pendulous"},
-               server->DisplayName());
+               screen.Name());
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const QImage clock(QString::fromStdString(later));
   ASSERT_EQ(clock.size(), QSize(160, 120));

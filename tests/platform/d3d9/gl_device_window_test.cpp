@@ -1,6 +1,6 @@
-// The device on a real window (run under Xvfb): it draws into the window, Present stretches a back
-// buffer that kept its creation size over a resized window, GetFrontBufferData sees the screen,
-// and a window that disappears first leaves the device failing politely.
+// The device on a real window (on a private Xvfb): it draws into the window, Present stretches a
+// back buffer that kept its creation size over a resized window, GetFrontBufferData sees the
+// screen, and a window that disappears first leaves the device failing politely.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -9,9 +9,12 @@
 #include <QThread>
 #include <QWindow>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
+#include "tests/e2e/harness/display.h"
 #include "tests/support/allocation_counter.h"
 #include "platform/d3d9/d3d9.h"
 
@@ -176,8 +179,17 @@ TEST_F(WindowDevice, WindowDestroyedFirstLeavesTheDeviceFailingPolitely) {
 
 }  // namespace
 
+// The tests' own Xvfb for the whole process; without one the suite is skipped (ctest's
+// SKIP_RETURN_CODE).
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  e2e::PrivateDisplay display;
+  std::string why;
+  if (!display.Start({640, 480}, &why)) {
+    std::fprintf(stderr, "needs Xvfb: %s\n", why.c_str());
+    return 77;
+  }
+  display.UseForThisProcess();
   QGuiApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -2,35 +2,25 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <cstdlib>
-#include <memory>
 #include <thread>
 
-#include "tests/e2e/harness/xvfb.h"
+#include "tests/e2e/harness/display.h"
 
 namespace fwtest {
 
 namespace {
-std::unique_ptr<e2e::XvfbServer> g_server;
-std::unique_ptr<e2e::XClient> g_client;
+e2e::PrivateDisplay g_display;
 QApplication* g_app = nullptr;
 std::string g_failure;
 }  // namespace
 
 bool StartGui(std::string* why) {
   if (g_app) return true;
-  if (!g_failure.empty()) {
+  if (!g_failure.empty() || !g_display.Start({1280, 1024}, &g_failure)) {
     *why = g_failure;
     return false;
   }
-  g_server = e2e::XvfbServer::Start(1280, 1024, &g_failure);
-  if (g_server) g_client = e2e::XClient::Open(g_server->DisplayName(), &g_failure);
-  if (!g_server || !g_client) {
-    *why = g_failure;
-    return false;
-  }
-  setenv("DISPLAY", g_server->DisplayName().c_str(), 1);
-  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  g_display.UseForThisProcess();
   static int argc = 1;
   static char arg0[] = "framework_tests";
   static char* argv[] = {arg0, nullptr};
@@ -40,7 +30,7 @@ bool StartGui(std::string* why) {
   return true;
 }
 
-e2e::XClient& X() { return *g_client; }
+e2e::XClient& X() { return g_display.X(); }
 
 bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
   QElapsedTimer clock;

@@ -10,13 +10,12 @@
 namespace x11test {
 
 namespace {
-std::unique_ptr<e2e::XvfbServer> g_server;
-std::unique_ptr<e2e::XClient> g_client;
+e2e::PrivateDisplay g_display;
 std::string g_why;
 }  // namespace
 
-e2e::XvfbServer* Server() { return g_server.get(); }
-e2e::XClient* X() { return g_client.get(); }
+e2e::XvfbServer* Server() { return g_display.Running() ? &g_display.Server() : nullptr; }
+e2e::XClient* X() { return g_display.Running() ? &g_display.X() : nullptr; }
 const std::string& WhyNoServer() { return g_why; }
 
 std::uint32_t Bgra(const unsigned char* bits, int pitch, int x, int y) {
@@ -35,18 +34,13 @@ int main(int argc, char** argv) {
   // display is.
   std::vector<std::string> args;
   if (std::getenv("X11TEST_NO_SHM") != nullptr) args = {"-extension", "MIT-SHM"};
-  g_server = e2e::XvfbServer::Start(kRootWidth, kRootHeight, &g_why, args);
-  if (g_server) g_client = e2e::XClient::Open(g_server->DisplayName(), &g_why);
-  if (!g_client) g_server.reset();
   std::unique_ptr<QGuiApplication> app;
-  if (g_server) {
-    setenv("DISPLAY", g_server->DisplayName().c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
+  if (g_display.Start({kRootWidth, kRootHeight, {}, args}, &g_why)) {
+    g_display.UseForThisProcess();
     app = std::make_unique<QGuiApplication>(argc, argv);
   }
   const int result = RUN_ALL_TESTS();
   app.reset();
-  g_client.reset();
-  g_server.reset();
+  g_display.Stop();
   return result;
 }

@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tests/e2e/harness/xclient.h"
-#include "tests/e2e/harness/xvfb.h"
+#include "tests/e2e/harness/display.h"
 
 namespace x11test {
 

@@ -1,4 +1,4 @@
-#include "tests/e2e/screens/screen_pictures.h"
+#include "tests/e2e/harness/pictures.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -60,13 +60,6 @@ bool ShowsPatternPart(const Image& shown, const Image& pattern, int x, int y,
       }
     }
   return true;
-}
-
-std::string KeepPicture(const Image& picture, const std::string& name) {
-  const char* dir = std::getenv("QRX_E2E_PICTURES");
-  if (!dir || !*dir) return {};
-  const std::string path = std::string(dir) + "/" + name + ".ppm";
-  return picture.SavePpm(path) ? path : std::string();
 }
 
 }  // namespace e2e

@@ -1,6 +1,6 @@
-// Known pictures for the screen tests and ways to look for them on screen: a pattern with a
-// frame one pixel wide (so a lost edge row or column shows), colours compared with a tolerance,
-// and pictures kept for a person to look at. Depends on the e2e harness.
+// Known pictures for the tests and ways to look for them on screen: a pattern with a
+// frame one pixel wide (so a lost edge row or column shows) and colours compared with a
+// tolerance. Depends on the e2e harness.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +25,5 @@ bool Near(uint32_t a, uint32_t b, int tolerance = 24);
 // four corner pixels, the middle of each quadrant piece) within tolerance.
 bool ShowsPatternPart(const Image& shown, const Image& pattern, int x, int y,
                       std::string* mismatch = nullptr);
-
-// Writes the picture as NAME.ppm into $QRX_E2E_PICTURES when that is set; returns the path or "".
-std::string KeepPicture(const Image& picture, const std::string& name);
 
 }  // namespace e2e

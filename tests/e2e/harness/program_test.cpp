@@ -1,0 +1,146 @@
+#include "program_test.h"
+
+namespace e2e {
+
+namespace {
+
+// The server the suite's tests share, and why it could not start.
+PrivateDisplay g_suiteDisplay;
+std::string g_suiteWhy;
+
+}  // namespace
+
+ProgramTest::ProgramTest(Screen screen, ServerKind kind)
+    : m_screen(std::move(screen)), m_kind(kind) {}
+
+void ProgramTest::SetUp() {
+  std::string why;
+  switch (m_kind) {
+    case ServerKind::kSuiteXvfb:
+      if (!g_suiteDisplay.Running() || !(g_suiteDisplay.Shape() == m_screen))
+        g_suiteDisplay.Start(m_screen, &g_suiteWhy, false);
+      if (!g_suiteDisplay.Running()) GTEST_SKIP() << "needs Xvfb: " << g_suiteWhy;
+      m_display = &g_suiteDisplay.Name();
+      break;
+    case ServerKind::kTestXvfb:
+      if (!m_own.Start(m_screen, &why, false)) GTEST_SKIP() << "needs Xvfb: " << why;
+      m_display = &m_own.Name();
+      break;
+    case ServerKind::kWeston:
+      m_weston = WestonServer::Start(m_screen.width, m_screen.height, sandbox_.RuntimeDir(), &why);
+      if (!m_weston) GTEST_SKIP() << "needs weston with XWayland: " << why;
+      m_display = &m_weston->DisplayName();
+      break;
+    case ServerKind::kNone:
+      return;
+  }
+  x_ = XClient::Open(Display(), &why);
+  ASSERT_NE(x_, nullptr) << why;
+  x_->MoveTo(m_screen.width / 2, m_screen.height / 2);
+}
+
+void ProgramTest::TearDown() {
+  if (program_ && program_->Running()) {
+    ADD_FAILURE() << "the program was still running; stderr:\n" << program_->Stderr();
+    program_->Kill();
+  }
+  program_.reset();
+  x_.reset();
+  m_own.Stop();
+  m_weston.reset();
+}
+
+void ProgramTest::TearDownTestSuite() { g_suiteDisplay.Stop(); }
+
+XvfbServer& ProgramTest::Server() const {
+  return m_kind == ServerKind::kTestXvfb ? m_own.Server() : g_suiteDisplay.Server();
+}
+
+ProcessOptions ProgramTest::Options(std::vector<std::string> args,
+                                    const std::string& program) const {
+  ProcessOptions o = ProgramOptions(sandbox_, Display(), std::move(args), program);
+  if (m_weston) {
+    o.env.erase("QT_QPA_PLATFORM");
+    o.unset.push_back("QT_QPA_PLATFORM");
+    o.env["WAYLAND_DISPLAY"] = m_weston->WaylandDisplay();
+    o.env["XDG_SESSION_TYPE"] = "wayland";
+  }
+  return o;
+}
+
+std::unique_ptr<ChildProcess> ProgramTest::StartWith(const ProcessOptions& options) {
+  std::string why;
+  auto p = ChildProcess::Start(options, &why);
+  EXPECT_NE(p, nullptr) << why;
+  return p;
+}
+
+std::unique_ptr<ChildProcess> ProgramTest::StartInWindow(XWindow host,
+                                                         std::vector<std::string> flags) {
+  flags.insert(flags.begin(), {"-window-id", HexId(host)});
+  return Start(std::move(flags));
+}
+
+std::unique_ptr<ChildProcess> ProgramTest::StartDialog(XWindow owner) {
+  return Start({owner ? "/c:" + std::to_string(owner) : "/c"});
+}
+
+bool ProgramTest::WaitForWindow(const ChildProcess& p,
+                                const std::function<bool(const WindowInfo&)>& which,
+                                WindowInfo* found, milliseconds timeout) {
+  return WaitFor(
+      [&] {
+        for (const WindowInfo& w : x_->WindowsOfPid(p.Pid()))
+          if (w.viewable && which(w)) {
+            if (found) *found = w;
+            return true;
+          }
+        return false;
+      },
+      timeout);
+}
+
+bool ProgramTest::WaitForFullScreen(const ChildProcess& p, WindowInfo* found) {
+  return WaitForWindow(
+      p,
+      [&](const WindowInfo& w) {
+        return w.x == 0 && w.y == 0 && w.width == m_screen.width && w.height == m_screen.height;
+      },
+      found);
+}
+
+bool ProgramTest::HasViewableWindow(const ChildProcess& p) {
+  for (const WindowInfo& w : x_->WindowsOfPid(p.Pid()))
+    if (w.viewable) return true;
+  return false;
+}
+
+bool ProgramTest::IsViewable(XWindow window) {
+  WindowInfo info;
+  return x_->Info(window, &info) && info.viewable;
+}
+
+bool ProgramTest::WaitGone(XWindow window, milliseconds timeout) {
+  return WaitFor([&] { return !x_->Exists(window) || !IsViewable(window); }, timeout);
+}
+
+::testing::AssertionResult ProgramTest::EndsWith(ChildProcess& p, const std::string& status,
+                                                 milliseconds within) {
+  if (!p.WaitExit(within))
+    return ::testing::AssertionFailure()
+           << "still running after " << within.count() << " ms; stderr:\n"
+           << p.Stderr();
+  if (p.Status() != status)
+    return ::testing::AssertionFailure() << p.Status() << ", not " << status << "; stderr:\n"
+                                         << p.Stderr();
+  if (const std::string report = SanitizerReport(p.Stderr()); !report.empty())
+    return ::testing::AssertionFailure() << "a sanitizer's report: " << report;
+  return ::testing::AssertionSuccess();
+}
+
+void ProgramTest::Stop(ChildProcess& p) {
+  p.Terminate();
+  p.WaitExit(kExit);
+}
+
+}  // namespace e2e
