@@ -24,7 +24,7 @@ std::unique_ptr<e2e::ChildProcess> StartShown(const char* bench, const e2e::Proc
   return p;
 }
 
-void EndTimes::Record(e2e::ChildProcess& p, Clock::time_point start) {
+void EndTimes::Record(e2e::ChildProcess& p, Clock::time_point start, const std::string& status) {
   ++m_runs;
   if (!e2e::WaitFor([&] { return !p.Running(); }, e2e::kStart, milliseconds(1))) {
     p.Kill();
@@ -32,7 +32,7 @@ void EndTimes::Record(e2e::ChildProcess& p, Clock::time_point start) {
     return;
   }
   m_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-  if (p.ExitCode() != 0) ++m_failures;
+  if (p.Status() != status) ++m_failures;
 }
 
 void EndTimes::Print(const char* name, int width) const {
@@ -42,7 +42,7 @@ void EndTimes::Print(const char* name, int width) const {
   }
   std::vector<double> ms = m_ms;
   std::sort(ms.begin(), ms.end());
-  std::printf("%-*s %d runs: worst %.1f ms, median %.1f ms, best %.1f ms; %d not ending with 0\n",
+  std::printf("%-*s %d runs: worst %.1f ms, median %.1f ms, best %.1f ms; %d ending otherwise\n",
               width, name, m_runs, ms.back(), ms[ms.size() / 2], ms.front(), m_failures);
   std::fflush(stdout);
 }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "tests/e2e/harness/process.h"
@@ -20,9 +21,9 @@ std::unique_ptr<e2e::ChildProcess> StartShown(const char* bench, const e2e::Proc
 class EndTimes {
  public:
   // Waits for the process to end (killing it when it does not): the time since start, and
-  // whether it ended with status 0.
-  void Record(e2e::ChildProcess& p, Clock::time_point start);
-  // "NAME N runs: worst, median and best; K not ending with 0", the name padded to width.
+  // whether it ended with this wait status ("exit 0", "signal 15").
+  void Record(e2e::ChildProcess& p, Clock::time_point start, const std::string& status);
+  // "NAME N runs: worst, median and best; K ending otherwise", the name padded to width.
   void Print(const char* name, int width) const;
 
  private:

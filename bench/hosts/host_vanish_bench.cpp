@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
       if (m.terminate) p->Terminate();
       const auto start = hostbench::Clock::now();
       x.DestroyWindow(host);
-      times.Record(*p, start);
+      times.Record(*p, start, m.terminate ? "signal 15" : "exit 0");
     }
     times.Print(m.name, 8);
   }

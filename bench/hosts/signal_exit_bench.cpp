@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
       std::this_thread::sleep_for(c.after);
       const auto start = hostbench::Clock::now();
       p->Signal(c.signal);
-      times.Record(*p, start);
+      times.Record(*p, start, "signal " + std::to_string(c.signal));
       if (host) x.DestroyWindow(host);
     }
     times.Print(c.name, 30);

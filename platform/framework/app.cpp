@@ -134,6 +134,7 @@ int AfxWinMain(int argc, char** argv) {
     for (QWindow* w : QGuiApplication::topLevelWindows()) w->destroy();
     qapp.reset();
     RestoreTerminationSignals();
+    EndByTerminationSignal();
   }
   return code;
 }

@@ -56,7 +56,8 @@ CWinApp* AfxGetApp();
 // The program's main(): checks for a display (when no Qt application exists yet), makes the
 // QApplication, runs InitInstance and, when it returns TRUE, the message loop. Returns the exit
 // code: 0 normally, 1 when there is no application object or no display (a message on stderr
-// says why).
+// says why). A termination signal (signals.h) ends the process by that signal instead, after the
+// same orderly close.
 int AfxWinMain(int argc, char** argv);
 
 // Asks the message loop to end with nExitCode once it gets to the message (queued, so a call

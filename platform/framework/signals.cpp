@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 
 #include "platform/framework/app.h"
 #include "platform/framework/wnd.h"
@@ -17,10 +18,13 @@ namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 int g_pipe[2] = {-1, -1};
+// The first of them that came; the program ends by it once it has closed.
+volatile sig_atomic_t g_received = 0;
 
-// Only what is safe in a signal handler: one write to a non-blocking pipe.
+// Only what is safe in a signal handler: a store and one write to a non-blocking pipe.
 void OnSignal(int number) {
   const int saved = errno;
+  if (g_received == 0) g_received = number;
   const char byte = static_cast<char>(number);
   [[maybe_unused]] const ssize_t n = write(g_pipe[1], &byte, 1);
   errno = saved;
@@ -72,4 +76,18 @@ void InstallTerminationSignals() {
 
 void RestoreTerminationSignals() {
   for (int number : kSignals) std::signal(number, SIG_DFL);
+}
+
+void EndByTerminationSignal() {
+  const int number = g_received;
+  if (number == 0) return;
+  // Whoever sent it reads from the wait status that the signal ended us, as it would for any
+  // program that did not catch it.
+  std::fflush(nullptr);
+  std::signal(number, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, number);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(number);
 }

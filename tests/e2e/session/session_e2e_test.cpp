@@ -1,10 +1,14 @@
 // The real qrxlogo in a desktop session, under a private Xvfb: SIGTERM, SIGINT and SIGHUP end
-// every mode through its ordinary close path (status 0, its windows gone, nothing for the
-// sanitizers), also while a box or the dialog is open; the full-screen window says it is full
-// screen and above others before it is mapped, and under a window manager from Debian (openbox)
-// it covers a dock. Set QRX_E2E_PICTURES to a folder to keep a picture of the saver over the dock.
+// every mode through its ordinary close path (its windows gone, nothing for the sanitizers), also
+// while a box or the dialog is open, and then by the signal itself; the full-screen window says it
+// is full screen and above others before it is mapped, and under a window manager from Debian
+// (openbox) it covers a dock. Set QRX_E2E_PICTURES to a folder to keep a picture of the saver over
+// the dock.
 #include <algorithm>
 #include <csignal>
+#include <cstring>
+#include <map>
+#include <ostream>
 #include <string>
 
 #include "tests/e2e/harness/program_test.h"
@@ -23,46 +27,53 @@ class Session : public ProgramTest {
 
 // ---- Signals ------------------------------------------------------------------------------------
 
-TEST_F(Session, TerminationSignalsEndEveryModeThroughItsCloseAndStatusZero) {
+// A mode as its host starts it, and when it is up: its first frame shown, or else a window.
+struct Mode {
+  const char* name;
+  std::vector<std::string> args;  // "HOST" stands for the host window's id
+  std::map<std::string, std::string> env;
+  bool firstFrame;
+};
+
+// Test names and failures show the mode by its name.
+void PrintTo(const Mode& mode, std::ostream* os) { *os << mode.name; }
+
+class SessionSignals : public Session, public ::testing::WithParamInterface<Mode> {};
+
+// Each signal closes the mode as its ordinary close does (windows gone, the preview's host left as
+// it was given) and then ends the process by that same signal, as daemons read a hack's end.
+TEST_P(SessionSignals, EachSignalClosesTheModeAndEndsByIt) {
+  const Mode& mode = GetParam();
   const XWindow host = x_->CreateHostWindow(40, 30, 320, 240, 0xFF0000);
-  const std::string hostId = HexId(host);
-  const struct {
-    const char* what;
-    int signal;
-    std::vector<std::string> args;
-    std::map<std::string, std::string> env;
-    bool firstFrame;  // up once its first frame is shown; else once a window is
-  } cases[] = {
-      {"SIGTERM to the saver", SIGTERM, {"/s"}, {}, true},
-      {"SIGINT to the saver", SIGINT, {"/s"}, {}, true},
-      {"SIGHUP to the saver", SIGHUP, {"/s"}, {}, true},
-      {"SIGTERM to a preview", SIGTERM, {"-window-id", hostId}, {}, true},
-      {"SIGTERM to the dialog", SIGTERM, {"/c"}, {}, true},
-      {"SIGTERM during an error box",
-       SIGTERM,
-       {"/s"},
-       {{"QRXLOGO_FORCE_D3D_FAILURE", "create"}},
-       false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    ProcessOptions o = Options(c.args);
-    for (const auto& [name, value] : c.env) o.env[name] = value;
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    std::vector<std::string> args = mode.args;
+    for (std::string& a : args)
+      if (a == "HOST") a = std::to_string(host);
+    ProcessOptions o = Options(args);
+    for (const auto& [name, value] : mode.env) o.env[name] = value == "HOST" ? HexId(host) : value;
     auto p = StartWith(o);
     ASSERT_NE(p, nullptr);
-    if (c.firstFrame) {
+    if (mode.firstFrame) {
       ASSERT_TRUE(WaitForFirstFrame(*p, kStart, milliseconds(10))) << p->Stderr();
     } else {
       ASSERT_TRUE(WaitFor([&] { return HasViewableWindow(*p); }, kStart)) << p->Stderr();
     }
-    p->Signal(c.signal);
-    ASSERT_TRUE(EndsWith(*p, "exit 0", kEndLimit));
+    p->Signal(signal);
+    ASSERT_TRUE(EndsWith(*p, "signal " + std::to_string(signal), kEndLimit));
     EXPECT_TRUE(x_->WindowsOfPid(p->Pid()).empty());
+    EXPECT_TRUE(x_->Exists(host));
+    EXPECT_TRUE(x_->ViewableChildren(host).empty());
   }
-  // The preview left the host as it was given.
-  EXPECT_TRUE(x_->Exists(host));
-  EXPECT_TRUE(x_->ViewableChildren(host).empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryMode, SessionSignals,
+    ::testing::Values(Mode{"Saver", {"/s"}, {}, true}, Mode{"Preview", {"/p", "HOST"}, {}, true},
+                      Mode{"DaemonsWindow", {"-root"}, {{"XSCREENSAVER_WINDOW", "HOST"}}, true},
+                      Mode{"Dialog", {"/c"}, {}, true},
+                      Mode{"ErrorBox", {"/s"}, {{"QRXLOGO_FORCE_D3D_FAILURE", "create"}}, false}),
+    [](const ::testing::TestParamInfo<Mode>& info) { return std::string(info.param.name); });
 
 // ---- Full screen and above others ---------------------------------------------------------------
 
@@ -76,8 +87,7 @@ TEST_F(Session, FullScreenWindowSaysItIsFullScreenAndAboveItself) {
   EXPECT_TRUE(x_->HasWmState(saver.id, "_NET_WM_STATE_FULLSCREEN"));
   EXPECT_TRUE(x_->HasWmState(saver.id, "_NET_WM_STATE_ABOVE"));
   p->Signal(SIGTERM);
-  ASSERT_TRUE(p->WaitExit(kEndLimit)) << p->Stderr();
-  EXPECT_EQ(p->ExitCode(), 0);
+  EXPECT_TRUE(EndsWith(*p, "signal 15", kEndLimit));
 }
 
 // ---- A window manager with a dock ---------------------------------------------------------------
