@@ -64,6 +64,23 @@ TEST_F(HarnessTest, SmallAndUnmappedWindowsAreNotTopLevelWindows) {
   EXPECT_EQ(windows[0].id, big);
 }
 
+// Two monitors as XScreenSaver's daemon needs them: the left one takes over Xvfb's output, so
+// the server's own whole-screen monitor goes and exactly the two are left.
+TEST(DisplayTest, MonitorsReplaceTheWholeScreenWhenOneTakesTheOutput) {
+  PrivateDisplay display;
+  std::string why;
+  if (!display.Start({2560, 1024, {"*L 1280x1024+0+0 screen", "R 1280x1024+1280+0"}}, &why))
+    GTEST_SKIP() << "needs Xvfb and xrandr: " << why;
+  ProcessOptions options;
+  options.path = FindOnPath("xrandr");
+  options.args = {"--listmonitors"};
+  options.env["DISPLAY"] = display.Name();
+  const RunResult r = RunProgram(options, milliseconds(10000));
+  EXPECT_NE(r.out.find("Monitors: 2"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("0: *L 1280/"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("1: R 1280/"), std::string::npos) << r.out;
+}
+
 TEST(ProcessTest, RunsWithArgumentsAndPrivateHomeAndCapturesOutput) {
   Sandbox sandbox;
   ProcessOptions options;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/harness/timeouts.h"
+
 namespace e2e {
 
 struct ProcessOptions {
@@ -74,7 +76,7 @@ struct RunResult {
 
 // Ends a server this process started: SIGTERM, then SIGKILL when it is still there after grace;
 // reaped either way.
-void StopServer(pid_t pid, std::chrono::milliseconds grace = std::chrono::milliseconds(3000));
+void StopServer(pid_t pid, std::chrono::milliseconds grace = kExit);
 
 // The first line of a report by AddressSanitizer, LeakSanitizer or UndefinedBehaviorSanitizer in
 // a program's stderr, or of a sanitizer's own fatal error; empty when there is none (always, in

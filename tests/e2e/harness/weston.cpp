@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "process.h"
+#include "timeouts.h"
 #include "wait.h"
 #include "xvfb.h"
 
@@ -61,10 +62,10 @@ std::unique_ptr<WestonServer> WestonServer::Start(int width, int height,
         text = ReadFile(server->m_log);
         return text.find(marker) != std::string::npos;
       },
-      std::chrono::milliseconds(15000), std::chrono::milliseconds(20));
+      kStart, std::chrono::milliseconds(20));
   const size_t at = text.find(marker);
   if (at == std::string::npos) {
-    if (why) *why = "weston did not start XWayland within 15 s; its log:\n" + text;
+    if (why) *why = "weston did not start XWayland in time; its log:\n" + text;
     return nullptr;
   }
   std::istringstream rest(text.substr(at + marker.size()));
@@ -82,7 +83,7 @@ std::string WestonServer::Screenshot(const std::string& dir) const {
   o.workdir = dir;
   o.env["XDG_RUNTIME_DIR"] = m_runtime;
   o.env["WAYLAND_DISPLAY"] = m_socket;
-  const RunResult r = RunProgram(o, std::chrono::milliseconds(10000));
+  const RunResult r = RunProgram(o, kStart);
   if (r.exitCode != 0) return {};
   std::string newest;
   fs::file_time_type newestTime;

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "process.h"
+#include "timeouts.h"
 #include "wait.h"
 
 namespace e2e {
@@ -72,7 +73,7 @@ std::unique_ptr<XvfbServer> XvfbServer::Start(int width, int height, std::string
   }
   // Xvfb writes the display number once it accepts connections.
   std::string number;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  const auto deadline = std::chrono::steady_clock::now() + kStart;
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                           deadline - std::chrono::steady_clock::now())
@@ -91,7 +92,7 @@ std::unique_ptr<XvfbServer> XvfbServer::Start(int width, int height, std::string
   if (number.empty()) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
-    if (why) *why = "Xvfb did not report a display number within 15 s";
+    if (why) *why = "Xvfb did not report a display number in time";
     return nullptr;
   }
   auto server = std::unique_ptr<XvfbServer>(new XvfbServer);
@@ -113,7 +114,7 @@ bool RunXrandr(const std::string& display, std::vector<std::string> args, std::s
   }
   o.args = std::move(args);
   o.env["DISPLAY"] = display;
-  const RunResult r = RunProgram(o, std::chrono::milliseconds(10000));
+  const RunResult r = RunProgram(o, kStart);
   if (r.exitCode != 0 && why) *why = "xrandr failed: " + r.err;
   return r.exitCode == 0;
 }
