@@ -77,22 +77,27 @@ void CoverOtherMonitors(CWnd* pOwner, COLORREF rgb) {
   const QPoint origin = ScreenOrigin();
   const std::uint32_t colour = (static_cast<std::uint32_t>(GetRValue(rgb)) << 16) |
                                (static_cast<std::uint32_t>(GetGValue(rgb)) << 8) | GetBValue(rgb);
+  if (primary < 0) return;
+  const qrx::x11::ScreenRect& saver = monitors[static_cast<size_t>(primary)].rect;
   for (int i = 0; i < static_cast<int>(monitors.size()); ++i) {
     if (i == primary) continue;
-    const qrx::x11::ScreenRect& m = monitors[static_cast<size_t>(i)].rect;
-    auto window = std::make_unique<CCoverWindow>(owner);
-    window->setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                     Qt::WindowDoesNotAcceptFocus);
-    window->setCursor(QCursor(Qt::BlankCursor));
-    const RECT rect{m.x - origin.x(), m.y - origin.y(), m.x - origin.x() + m.width,
-                    m.y - origin.y() + m.height};
-    PlaceWindowAt(window.get(), rect);
-    window->create();
-    PlaceWindowAt(window.get(), rect);
-    qrx::x11::FillWindowWith(static_cast<std::uint32_t>(window->winId()), colour);
-    window->setWindowStates(Qt::WindowFullScreen);  // a window manager's panels stay under it
-    window->setVisible(true);
-    Covers().push_back(Cover{pOwner, std::move(window)});
+    // A monitor that shows part of the primary's area (a mirror) keeps showing the saver there.
+    for (const qrx::x11::ScreenRect& m :
+         qrx::x11::AreaOutside(monitors[static_cast<size_t>(i)].rect, saver)) {
+      auto window = std::make_unique<CCoverWindow>(owner);
+      window->setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                       Qt::WindowDoesNotAcceptFocus);
+      window->setCursor(QCursor(Qt::BlankCursor));
+      const RECT rect{m.x - origin.x(), m.y - origin.y(), m.x - origin.x() + m.width,
+                      m.y - origin.y() + m.height};
+      PlaceWindowAt(window.get(), rect);
+      window->create();
+      PlaceWindowAt(window.get(), rect);
+      qrx::x11::FillWindowWith(static_cast<std::uint32_t>(window->winId()), colour);
+      window->setWindowStates(Qt::WindowFullScreen);  // a window manager's panels stay under it
+      window->setVisible(true);
+      Covers().push_back(Cover{pOwner, std::move(window)});
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/x11/display.h"
@@ -27,6 +28,41 @@ ScreenRect RootRect(xcb_connection_t* c) {
   const xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
   if (it.rem == 0) return {};
   return ScreenRect{0, 0, it.data->width_in_pixels, it.data->height_in_pixels};
+}
+
+bool Encloses(const ScreenRect& outer, const ScreenRect& inner) {
+  return outer.x <= inner.x && outer.y <= inner.y &&
+         outer.x + outer.width >= inner.x + inner.width &&
+         outer.y + outer.height >= inner.y + inner.height;
+}
+
+bool Contains(const ScreenRect& r, long long twiceX, long long twiceY) {
+  return 2LL * r.x <= twiceX && twiceX < 2LL * (r.x + r.width) && 2LL * r.y <= twiceY &&
+         twiceY < 2LL * (r.y + r.height);
+}
+
+// Whether the parts cover the whole area: every cell of the grid their edges cut the area into
+// lies in one of them (tested at its centre, in half pixels).
+bool CoveredBy(const ScreenRect& area, const std::vector<ScreenRect>& parts) {
+  if (parts.empty()) return false;
+  std::vector<int> xs{area.x, area.x + area.width}, ys{area.y, area.y + area.height};
+  for (const ScreenRect& p : parts) {
+    xs.insert(xs.end(), {p.x, p.x + p.width});
+    ys.insert(ys.end(), {p.y, p.y + p.height});
+  }
+  std::sort(xs.begin(), xs.end());
+  std::sort(ys.begin(), ys.end());
+  for (size_t i = 0; i + 1 < xs.size(); ++i) {
+    if (xs[i] == xs[i + 1] || xs[i] < area.x || xs[i + 1] > area.x + area.width) continue;
+    for (size_t j = 0; j + 1 < ys.size(); ++j) {
+      if (ys[j] == ys[j + 1] || ys[j] < area.y || ys[j + 1] > area.y + area.height) continue;
+      const long long cx = 0LL + xs[i] + xs[i + 1], cy = 0LL + ys[j] + ys[j + 1];
+      if (std::none_of(parts.begin(), parts.end(),
+                       [&](const ScreenRect& p) { return Contains(p, cx, cy); }))
+        return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -75,26 +111,39 @@ int PrimaryIndex(const std::vector<Monitor>& monitors) {
 }
 
 std::vector<Monitor> DistinctMonitors(const std::vector<Monitor>& monitors) {
-  const auto encloses = [](const ScreenRect& outer, const ScreenRect& inner) {
-    return outer.x <= inner.x && outer.y <= inner.y &&
-           outer.x + outer.width >= inner.x + inner.width &&
-           outer.y + outer.height >= inner.y + inner.height;
-  };
-  std::vector<Monitor> kept;
+  std::vector<Monitor> unique;
   for (const Monitor& m : monitors) {
-    bool enclosesAnother = false;
-    for (const Monitor& other : monitors)
-      enclosesAnother |= other.rect != m.rect && encloses(m.rect, other.rect);
-    if (enclosesAnother) continue;
-    bool repeat = false;
-    for (Monitor& k : kept) {
-      if (k.rect != m.rect) continue;
-      k.primary |= m.primary;
-      repeat = true;
-    }
-    if (!repeat) kept.push_back(m);
+    const auto same = std::find_if(unique.begin(), unique.end(),
+                                   [&](const Monitor& u) { return u.rect == m.rect; });
+    if (same != unique.end())
+      same->primary |= m.primary;
+    else
+      unique.push_back(m);
+  }
+  std::vector<Monitor> kept;
+  for (const Monitor& m : unique) {
+    std::vector<ScreenRect> inside;
+    for (const Monitor& other : unique)
+      if (other.rect != m.rect && Encloses(m.rect, other.rect)) inside.push_back(other.rect);
+    if (m.primary || !CoveredBy(m.rect, inside)) kept.push_back(m);
   }
   return kept;
+}
+
+std::vector<ScreenRect> AreaOutside(const ScreenRect& area, const ScreenRect& hole) {
+  const int left = std::max(area.x, hole.x), top = std::max(area.y, hole.y);
+  const int right = std::min(area.x + area.width, hole.x + hole.width);
+  const int bottom = std::min(area.y + area.height, hole.y + hole.height);
+  if (left >= right || top >= bottom) return {area};
+  std::vector<ScreenRect> parts;
+  const auto add = [&](int x, int y, int width, int height) {
+    if (width > 0 && height > 0) parts.push_back(ScreenRect{x, y, width, height});
+  };
+  add(area.x, area.y, area.width, top - area.y);
+  add(area.x, bottom, area.width, area.y + area.height - bottom);
+  add(area.x, top, left - area.x, bottom - top);
+  add(right, top, area.x + area.width - right, bottom - top);
+  return parts;
 }
 
 }  // namespace qrx::x11

@@ -28,9 +28,14 @@ bool PrimaryMonitor(ScreenRect* rect);
 // (Optional) Which of the monitors is the primary: the one X marks, else the one holding the
 // root's origin, else the first; -1 for none.
 int PrimaryIndex(const std::vector<Monitor>& monitors);
-// (Optional) The monitors a person sees: one that encloses another (X keeps an output's own
-// monitor when a user splits it into several) is left out, and so is a repeat of a rectangle,
-// whose primary mark goes to the one kept.
+// (Optional) The monitors a person sees: a repeat of a rectangle is left out, its primary mark
+// going to the one kept, and so is a monitor other than the primary that the monitors inside it
+// cover wholly (X keeps an output's own monitor when a user splits it into several). The primary
+// always stays, even when it encloses another (a smaller projector mirroring its corner).
 std::vector<Monitor> DistinctMonitors(const std::vector<Monitor>& monitors);
+
+// (Optional) The parts of area outside hole: up to four rectangles (the strips above and below
+// the hole across area's width, then those left and right of it), none when the hole covers it.
+std::vector<ScreenRect> AreaOutside(const ScreenRect& area, const ScreenRect& hole);
 
 }  // namespace qrx::x11
