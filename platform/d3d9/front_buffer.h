@@ -16,8 +16,9 @@ using FrontBufferSource = std::function<bool(BYTE* bits, int pitch, int width, i
 void SetFrontBufferSource(FrontBufferSource source);
 
 // For a window drawn inside a screen-saver host's window: the front buffer is the desktop picture
-// the host saved on that window before it blanked the screen, the part under the window; the
-// screen grab when the host saved none.
+// the host saved on that window before it blanked the screen, the window's part of it; when the
+// host saved none, what the screen shows where the host's window lies (not the primary monitor:
+// a host may have a window on each monitor), scaled to the size asked for.
 void UseHostScreenshot(unsigned long hostWindowId);
 
 }  // namespace qrx::d3d9

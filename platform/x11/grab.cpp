@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "platform/x11/display.h"
 #include "platform/x11/monitors.h"
+#include "platform/x11/windows.h"
 
 namespace qrx::x11 {
 
@@ -204,10 +206,11 @@ bool GrabClipped(xcb_connection_t* c, xcb_drawable_t drawable, const Area& area,
   if (!IsBgrx(c, depth)) return false;
 
   const Area inside = Intersect(Intersect(area, clip), whole);
+  if (inside.Empty()) return false;
   for (int y = 0; y < area.height; ++y) {
     unsigned char* row = bits + static_cast<std::ptrdiff_t>(y) * pitch;
     const int ry = area.y + y;
-    if (inside.Empty() || ry < inside.y || ry >= inside.y + inside.height) {
+    if (ry < inside.y || ry >= inside.y + inside.height) {
       FillBlack(row, area.width);
       continue;
     }
@@ -215,10 +218,23 @@ bool GrabClipped(xcb_connection_t* c, xcb_drawable_t drawable, const Area& area,
     const int right = inside.x - area.x + inside.width;
     FillBlack(row + right * 4, area.width - right);
   }
-  if (inside.Empty()) return true;
   unsigned char* dst = bits + static_cast<std::ptrdiff_t>(inside.y - area.y) * pitch +
                        static_cast<std::ptrdiff_t>(inside.x - area.x) * 4;
   return ReadArea(c, drawable, inside, dst, pitch);
+}
+
+// Nearest pixel by pixel centres: the same size copies pixel for pixel.
+void Scale(const unsigned char* src, int srcWidth, int srcHeight, unsigned char* dst, int pitch,
+           int width, int height) {
+  for (int y = 0; y < height; ++y) {
+    const long long sy = (2LL * y + 1) * srcHeight / (2LL * height);
+    const unsigned char* row = src + sy * srcWidth * 4;
+    unsigned char* out = dst + static_cast<std::ptrdiff_t>(y) * pitch;
+    for (int x = 0; x < width; ++x) {
+      const long long sx = (2LL * x + 1) * srcWidth / (2LL * width);
+      std::memcpy(out + x * 4, row + sx * 4, 4);
+    }
+  }
 }
 
 bool ValidPicture(const unsigned char* bits, int pitch, int width, int height) {
@@ -234,6 +250,26 @@ bool GrabArea(std::uint32_t drawable, int x, int y, int width, int height, unsig
   if (c == nullptr || drawable == 0 || !ValidPicture(bits, pitch, width, height)) return false;
   const Area area{x, y, width, height};
   return GrabClipped(c, drawable, area, area, bits, pitch);
+}
+
+bool GrabAreaScaled(std::uint32_t drawable, int x, int y, int width, int height,
+                    unsigned char* bits, int pitch, int outWidth, int outHeight) {
+  if (width == outWidth && height == outHeight)
+    return GrabArea(drawable, x, y, width, height, bits, pitch);
+  if (!ValidPicture(bits, pitch, outWidth, outHeight) || width <= 0 || height <= 0 ||
+      width > 32767 || height > 32767)
+    return false;
+  std::vector<unsigned char> part(static_cast<size_t>(width) * height * 4);
+  if (!GrabArea(drawable, x, y, width, height, part.data(), width * 4)) return false;
+  Scale(part.data(), width, height, bits, pitch, outWidth, outHeight);
+  return true;
+}
+
+bool GrabUnderWindow(std::uint32_t window, unsigned char* bits, int pitch, int width, int height) {
+  ScreenRect under;
+  if (Connection() == nullptr || IsXWayland() || !WindowRootRect(window, &under)) return false;
+  return GrabAreaScaled(Root(), under.x, under.y, under.width, under.height, bits, pitch, width,
+                        height);
 }
 
 bool GrabPrimaryMonitor(unsigned char* bits, int pitch, int width, int height) {

@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "platform/x11/display.h"
 #include "platform/x11/grab.h"
@@ -34,18 +33,15 @@ xcb_pixmap_t ScreenshotPixmap(xcb_connection_t* c, xcb_window_t window) {
   return pixmap;
 }
 
-// Nearest texel by pixel centres: the same size copies pixel for pixel.
-void Scale(const unsigned char* src, int srcWidth, int srcHeight, unsigned char* dst, int pitch,
-           int width, int height) {
-  for (int y = 0; y < height; ++y) {
-    const long long sy = (2LL * y + 1) * srcHeight / (2LL * height);
-    const unsigned char* row = src + sy * srcWidth * 4;
-    unsigned char* out = dst + static_cast<std::ptrdiff_t>(y) * pitch;
-    for (int x = 0; x < width; ++x) {
-      const long long sx = (2LL * x + 1) * srcWidth / (2LL * width);
-      std::memcpy(out + x * 4, row + sx * 4, 4);
-    }
-  }
+// The pixmap's size; false when it is gone.
+bool PixmapSize(xcb_connection_t* c, xcb_pixmap_t pixmap, int* width, int* height) {
+  xcb_get_geometry_reply_t* geometry =
+      xcb_get_geometry_reply(c, xcb_get_geometry(c, pixmap), nullptr);
+  if (geometry == nullptr) return false;
+  *width = geometry->width;
+  *height = geometry->height;
+  std::free(geometry);
+  return true;
 }
 
 }  // namespace
@@ -58,14 +54,14 @@ bool ReadHostScreenshot(std::uint32_t window, unsigned char* bits, int pitch, in
   if (pixmap == XCB_NONE) return false;
 
   ScreenRect host;
-  if (!WindowRootRect(window, &host)) return false;
-  if (host.width == width && host.height == height)
-    return GrabArea(pixmap, host.x, host.y, width, height, bits, pitch);
-  std::vector<unsigned char> part(static_cast<size_t>(host.width) * host.height * 4);
-  if (!GrabArea(pixmap, host.x, host.y, host.width, host.height, part.data(), host.width * 4))
+  int shotWidth = 0, shotHeight = 0;
+  if (!WindowRootRect(window, &host) || !PixmapSize(c, pixmap, &shotWidth, &shotHeight))
     return false;
-  Scale(part.data(), host.width, host.height, bits, pitch, width, height);
-  return true;
+  // A host with a window on each monitor keeps a picture of each window's own size; one of the
+  // root's size (or any other) holds the window's part at its place on the root.
+  const bool windowsOwn = shotWidth == host.width && shotHeight == host.height;
+  return GrabAreaScaled(pixmap, windowsOwn ? 0 : host.x, windowsOwn ? 0 : host.y, host.width,
+                        host.height, bits, pitch, width, height);
 }
 
 }  // namespace qrx::x11

@@ -63,9 +63,9 @@ void SetFrontBufferSource(FrontBufferSource source) { gl::Source() = std::move(s
 
 void UseHostScreenshot(unsigned long hostWindowId) {
   SetFrontBufferSource([hostWindowId](BYTE* bits, int pitch, int width, int height) {
-    return x11::ReadHostScreenshot(static_cast<std::uint32_t>(hostWindowId), bits, pitch, width,
-                                   height) ||
-           gl::GrabPrimaryScreen(bits, pitch, width, height);
+    const auto host = static_cast<std::uint32_t>(hostWindowId);
+    return x11::ReadHostScreenshot(host, bits, pitch, width, height) ||
+           x11::GrabUnderWindow(host, bits, pitch, width, height);
   });
 }
 

@@ -259,6 +259,18 @@ XWindow XClient::CreateHostWindow(int x, int y, int width, int height, uint32_t 
   return w;
 }
 
+XWindow XClient::CreateSeeThroughWindow(int x, int y, int width, int height) {
+  XSetWindowAttributes attrs{};
+  attrs.background_pixmap = None;
+  const Window w = XCreateWindow(m->dpy, Root(), x, y, static_cast<unsigned>(width),
+                                 static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
+                                 CopyFromParent, CWBackPixmap, &attrs);
+  XStoreName(m->dpy, w, "qrx-e2e-host");
+  XMapWindow(m->dpy, w);
+  Sync();
+  return w;
+}
+
 XWindow XClient::CreateInputOnlyWindow(int x, int y, int width, int height) {
   XSetWindowAttributes attrs{};
   const Window w =
@@ -267,6 +279,13 @@ XWindow XClient::CreateInputOnlyWindow(int x, int y, int width, int height) {
   XMapWindow(m->dpy, w);
   Sync();
   return w;
+}
+
+void XClient::Remap(XWindow window) {
+  XUnmapWindow(m->dpy, window);
+  Sync();
+  XMapWindow(m->dpy, window);
+  Sync();
 }
 
 void XClient::ResizeWindow(XWindow window, int width, int height) {

@@ -80,8 +80,14 @@ class XClient {
 
   // A plain mapped window filled with rgb, as a screen-saver host's preview area.
   XWindow CreateHostWindow(int x, int y, int width, int height, uint32_t rgb);
+  // A mapped window with no background of its own: the screen keeps showing what was there until
+  // something draws into it, as under a host that paints nothing before starting the saver.
+  XWindow CreateSeeThroughWindow(int x, int y, int width, int height);
   // A mapped input-only window (nothing can be drawn into it), as a careless host might hand over.
   XWindow CreateInputOnlyWindow(int x, int y, int width, int height);
+  // Unmaps the window and maps it again: a window without a background then shows what the
+  // screen showed meanwhile, until something draws into it.
+  void Remap(XWindow window);
   void ResizeWindow(XWindow window, int width, int height);
   void DestroyWindow(XWindow window);
   // A panel as a desktop shows one: a mapped window of type _NET_WM_WINDOW_TYPE_DOCK that

@@ -52,7 +52,9 @@ bool XScreenSaverDaemon::Configure(const std::string& command, std::string* why)
 }
 
 bool XScreenSaverDaemon::Start(std::string* why) {
-  m_daemon = ChildProcess::Start(AsDaemonUser("xscreensaver", {"-no-splash"}), why);
+  ProcessOptions o = AsDaemonUser("xscreensaver", {"-no-splash"});
+  for (const auto& [name, value] : m_env) o.env[name] = value;
+  m_daemon = ChildProcess::Start(o, why);
   if (!m_daemon) return false;
   if (!WaitFor([&] { return Command("-version"); }, kStart)) {
     if (why) *why = "the daemon did not answer:\n" + m_daemon->Stderr();

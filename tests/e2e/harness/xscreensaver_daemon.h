@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ class XScreenSaverDaemon {
   // Writes its settings: one mode (the one programs line, our command with its flags), no lock,
   // no splash, no fades; then hands the sandbox's home to its user.
   bool Configure(const std::string& command, std::string* why) const;
+  // A variable for the daemon's environment, which the hacks it starts inherit; before Start.
+  void SetEnvironment(const std::string& name, const std::string& value) { m_env[name] = value; }
   // Starts the daemon and waits until it answers.
   bool Start(std::string* why);
   // xscreensaver-command with one request ("-activate", "-deactivate"); true when it took it.
@@ -48,6 +51,7 @@ class XScreenSaverDaemon {
   bool m_asRoot = false;
   uid_t m_uid = 0;
   std::unique_ptr<ChildProcess> m_daemon;
+  std::map<std::string, std::string> m_env;
 };
 
 }  // namespace e2e

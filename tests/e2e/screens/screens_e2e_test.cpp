@@ -1,5 +1,6 @@
 // The real qrxlogo on the screens it meets: a host's screenshot as the opening's picture, two
-// monitors with the primary on either side, fractional scales, a Wayland session.
+// monitors with the primary on either side, a host window with no picture on either of them,
+// fractional scales, a Wayland session.
 #include <QImage>
 #include <cstdio>
 #include <functional>
@@ -231,6 +232,47 @@ TEST_F(TwoMonitors, InputOnTheOtherMonitorEndsTheSaver) {
     ASSERT_TRUE(p->WaitExit(kEndLimit)) << "did not end";
     EXPECT_EQ(p->ExitCode(), 0);
     EXPECT_TRUE(x_->WindowsOfPid(p->Pid()).empty());
+  }
+}
+
+// A host window that carries no picture (a host that did not blank the screen and saved nothing)
+// on the monitor that is not the primary, or across both: the opening starts from what the screen
+// shows where the host window lies, not from the primary monitor.
+TEST_F(TwoMonitors, HostWindowWithoutAPictureOpensFromWhatLiesUnderIt) {
+  UseLayout(kLayouts[1]);  // the primary on the left
+  const struct {
+    const char* name;
+    int x, y, width, height;
+    std::vector<std::string> args;  // the host window's id is appended
+  } cases[] = {
+      {"-window-id on the other monitor", 1280 + 100, 100, 800, 600, {"-window-id"}},
+      {"/p across both monitors", 1000, 200, 600, 400, {"/p"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    x_->PaintRoot(desktop_);
+    const XWindow host = x_->CreateSeeThroughWindow(c.x, c.y, c.width, c.height);
+    std::vector<std::string> args = c.args;
+    args.push_back(args[0] == "/p" ? std::to_string(host) : HexId(host));
+    auto p = StartWith(AtTheOpeningsStart(Options(args)));
+    ASSERT_NE(p, nullptr);
+    // The picture is taken before the first frame. Then the desktop goes, and with it what the
+    // windows there kept of it, so only the program's frames can show it again.
+    ASSERT_TRUE(WaitForFirstFrame(*p, kStart, milliseconds(1))) << p->Stderr();
+    x_->PaintRoot(Image{1, 1, {0x000040}});
+    x_->Remap(host);
+    std::string why;
+    EXPECT_TRUE(FirstFramesShow(
+        *x_, *p, host,
+        [&](const Image& shown, std::string* mismatch) {
+          return ShowsPatternPart(shown, desktop_, c.x, c.y, mismatch);
+        },
+        std::string("two-monitors-host-without-picture-") +
+            (args[0] == "/p" ? "preview" : "window-id"),
+        &why))
+        << why;
+    x_->DestroyWindow(host);
+    EXPECT_TRUE(p->WaitExit(kWindow));
   }
 }
 

@@ -1,6 +1,7 @@
 // The installed qrxlogo under Debian's real XScreenSaver daemon on a private Xvfb: the daemon
-// starts it in its window, the opening grows out of the desktop picture the daemon kept, the
-// logo then runs over the background colour, and deactivating ends it with nothing left behind.
+// starts it in its window, the opening grows out of the desktop picture the daemon kept (on each
+// of two monitors, from that monitor's), the logo then runs over the background colour, and
+// deactivating ends it with nothing left behind.
 #include <sys/stat.h>
 
 #include <chrono>
@@ -70,7 +71,8 @@ Image QuartersPattern() {
 // The installed build under the daemon, on a server of each test's own.
 class XScreenSaverE2E : public ProgramTest {
  protected:
-  XScreenSaverE2E() : ProgramTest({kScreenW, kScreenH}, ServerKind::kTestXvfb) {}
+  explicit XScreenSaverE2E(Screen screen = {kScreenW, kScreenH})
+      : ProgramTest(std::move(screen), ServerKind::kTestXvfb) {}
 
   void SetUp() override {
     if (const std::string missing = XScreenSaverDaemon::Missing(); !missing.empty())
@@ -225,6 +227,57 @@ TEST_F(XScreenSaverE2E, OpeningStartsFromTheDesktopTheDaemonKept) {
                      << std::hex << x_->Pixel(0, kQuarterX[0], kQuarterY[0]) << " "
                      << x_->Pixel(0, kQuarterX[3], kQuarterY[3]) << std::dec << "); stderr:\n"
                      << daemon_->Process().Stderr();
+}
+
+// ---- Two monitors ------------------------------------------------------------------------------
+
+constexpr int kMonitorW = 1280;
+constexpr int kMonitorH = 1024;
+
+// Two monitors side by side, the left one holding Xvfb's output, so that the server lists just
+// these two and the daemon makes a window on each, with a picture of each window's own.
+class XScreenSaverTwoMonitors : public XScreenSaverE2E {
+ protected:
+  XScreenSaverTwoMonitors()
+      : XScreenSaverE2E(
+            Screen{2 * kMonitorW, kMonitorH, {"*L 1280x1024+0+0 screen", "R 1280x1024+1280+0"}}) {}
+};
+
+// Each hack's opening starts from its own monitor's desktop, the second monitor's included.
+TEST_F(XScreenSaverTwoMonitors, EachMonitorOpensFromItsOwnDesktop) {
+  // The hacks' clocks stand still at the opening's start, so every frame shows the desktop.
+  daemon_->SetEnvironment("QRXLOGO_FAKE_TIME", "2026-12-15T15:30:00");
+  daemon_->SetEnvironment("QRXLOGO_FAKE_CLOCK_FROZEN", "1");
+  const Image desktop = Pattern(2 * kMonitorW, kMonitorH);
+  x_->PaintRoot(desktop);
+  std::string why;
+  ASSERT_TRUE(daemon_->Start(&why)) << why;
+  ASSERT_TRUE(daemon_->Command("-activate"));
+  std::vector<pid_t> hacks;
+  ASSERT_TRUE(WaitFor([&] { return (hacks = ProcessesOf(hack_)).size() == 2; }, kStart))
+      << "the daemon started " << hacks.size() << " hacks for two monitors:\n"
+      << daemon_->Process().Stderr();
+
+  // The daemon has blanked both monitors, so the desktop can only come back through the hacks.
+  std::string mismatch[2];
+  Image shown;
+  const bool both = WaitFor(
+      [&] {
+        shown = x_->Grab();
+        bool ok = true;
+        for (int i = 0; i < 2; ++i)
+          ok &= ShowsPatternPart(Crop(shown, i * kMonitorW, 0, kMonitorW, kMonitorH), desktop,
+                                 i * kMonitorW, 0, &mismatch[i]);
+        return ok;
+      },
+      kRun, milliseconds(50));
+  KeepPicture(shown, "xscreensaver-two-monitors-first-frames");
+  EXPECT_TRUE(both) << "left: " << mismatch[0] << "; right: " << mismatch[1] << "; stderr:\n"
+                    << daemon_->Process().Stderr();
+
+  ASSERT_TRUE(daemon_->Command("-deactivate"));
+  for (pid_t hack : hacks)
+    EXPECT_TRUE(WaitFor([&] { return Ended(hack); }, kEndLimit, milliseconds(5)));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Grabs: an area of the root copied exactly, made opaque, and padded with black where it reaches
-// past the root; the primary monitor's picture wherever that monitor lies, cropped or padded by a
-// pixel and refused further off.
+// past the root (refused when it misses the root); the screen under a window; the primary
+// monitor's picture wherever that monitor lies, cropped or padded by a pixel and refused further
+// off.
 #include "platform/x11/grab.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +70,6 @@ TEST_F(Grab, AreaOfTheRootIsCopiedOpaqueAndPaddedWithBlackPastItsEdges) {
        10,
        10,
        {{0, 0, kBlack}, {4, 7, kBlack}, {7, 7, Opaque(kLeftColour)}}},
-      {"wholly outside", kRootWidth + 10, 0, 10, 10, {{0, 0, kBlack}, {9, 9, kBlack}}},
   };
   for (const auto& c : cases) {
     std::vector<unsigned char> bits(static_cast<size_t>(c.width) * c.height * 4, 0x55);
@@ -106,6 +106,88 @@ TEST_F(Grab, NothingToGrabFails) {
   EXPECT_FALSE(qrx::x11::GrabArea(x11test::X()->Root(), 0, 0, 16, 16, nullptr, 64));
   EXPECT_FALSE(qrx::x11::GrabArea(x11test::X()->Root(), 0, 0, 16, 16, bits.data(), 60)) << "pitch";
   EXPECT_FALSE(qrx::x11::GrabArea(x11test::X()->Root(), 0, 0, 0, 16, bits.data(), 64));
+  // A black picture would pass for the desktop, and the caller's other source would never run.
+  EXPECT_FALSE(
+      qrx::x11::GrabArea(x11test::X()->Root(), kRootWidth + 10, 0, 16, 16, bits.data(), 64))
+      << "wholly outside";
+  EXPECT_FALSE(qrx::x11::GrabArea(x11test::X()->Root(), -16, -16, 16, 16, bits.data(), 64))
+      << "touching the corner from outside";
+}
+
+// A host's window without a screenshot: the screen under that window, not the primary monitor,
+// scaled to the size asked for. The windows here draw nothing (input only), so the screen shows
+// the root's picture through them.
+TEST_F(Grab, ScreenUnderAWindowWhereverItLies) {
+  struct Probe {
+    int x, y;
+    std::uint32_t expected;
+  };
+  const struct {
+    const char* name;
+    int x, y, width, height;  // the window on the root
+    int askWidth, askHeight;
+    std::vector<Probe> probes;
+  } cases[] = {
+      {"over the marker's corner",
+       90,
+       40,
+       20,
+       20,
+       20,
+       20,
+       {{0, 0, Opaque(kLeftColour)}, {9, 9, Opaque(kLeftColour)}, {10, 10, Opaque(kMarker)}}},
+      {"scaled to twice its size",
+       90,
+       40,
+       20,
+       20,
+       40,
+       40,
+       {{19, 19, Opaque(kLeftColour)}, {20, 20, Opaque(kMarker)}, {39, 39, Opaque(kMarker)}}},
+      {"on the right half, as on a second monitor",
+       kRootWidth / 2,
+       0,
+       kRootWidth / 2,
+       kRootHeight,
+       kRootWidth / 2,
+       kRootHeight,
+       {{0, 0, Opaque(kRightColour)}, {kRootWidth / 2 - 1, kRootHeight - 1, Opaque(kRightColour)}}},
+      {"past the screen's corner",
+       kRootWidth - 10,
+       kRootHeight - 10,
+       20,
+       20,
+       20,
+       20,
+       {{5, 5, Opaque(kRightColour)}, {15, 5, kBlack}, {5, 15, kBlack}}},
+  };
+  for (const auto& c : cases) {
+    const e2e::XWindow window = x11test::X()->CreateInputOnlyWindow(c.x, c.y, c.width, c.height);
+    const int pitch = c.askWidth * 4;
+    std::vector<unsigned char> bits(static_cast<size_t>(pitch) * c.askHeight, 0x55);
+    EXPECT_TRUE(qrx::x11::GrabUnderWindow(static_cast<std::uint32_t>(window), bits.data(), pitch,
+                                          c.askWidth, c.askHeight))
+        << c.name;
+    for (const Probe& p : c.probes)
+      EXPECT_EQ(Bgra(bits.data(), pitch, p.x, p.y), p.expected)
+          << c.name << " at " << p.x << ", " << p.y;
+    x11test::X()->DestroyWindow(window);
+  }
+
+  // What a window shows is what the screen shows there.
+  const e2e::XWindow painted = x11test::X()->CreateHostWindow(300, 300, 10, 10, 0x00FF00);
+  std::vector<unsigned char> bits(10 * 10 * 4);
+  ASSERT_TRUE(
+      qrx::x11::GrabUnderWindow(static_cast<std::uint32_t>(painted), bits.data(), 40, 10, 10));
+  EXPECT_EQ(Bgra(bits.data(), 40, 5, 5), Opaque(0x00FF00));
+  x11test::X()->DestroyWindow(painted);
+
+  const e2e::XWindow off = x11test::X()->CreateInputOnlyWindow(kRootWidth + 10, 0, 10, 10);
+  EXPECT_FALSE(qrx::x11::GrabUnderWindow(static_cast<std::uint32_t>(off), bits.data(), 40, 10, 10))
+      << "wholly off the screen";
+  x11test::X()->DestroyWindow(off);
+  EXPECT_FALSE(qrx::x11::GrabUnderWindow(static_cast<std::uint32_t>(off), bits.data(), 40, 10, 10))
+      << "gone";
 }
 
 TEST_F(Grab, PrimaryMonitorIsGrabbedWhereverItLies) {

@@ -1,5 +1,6 @@
-// A host's screenshot: the part of the pixmap under the host window, scaled to the size asked
-// for, black where the window reaches past the picture; nothing when the window names none.
+// A host's screenshot: the whole pixmap when it has the window's size, else the part under the
+// host window, scaled to the size asked for, black where the window reaches past the picture;
+// nothing when the window names none or lies wholly past it.
 #include "platform/x11/host_screenshot.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ class HostScreenshot : public ::testing::Test {
   std::vector<e2e::XWindow> hosts_;
 };
 
-TEST_F(HostScreenshot, PartUnderTheWindowScaledToTheSizeAskedFor) {
+TEST_F(HostScreenshot, WindowsPartOrWholeScaledToTheSizeAskedFor) {
   struct Probe {
     int x, y;
     std::uint32_t rgb;  // 0: black padding
@@ -97,6 +98,30 @@ TEST_F(HostScreenshot, PartUnderTheWindowScaledToTheSizeAskedFor) {
        100,
        100,
        {{0, 0, kQuadrant[1][1]}, {49, 49, kQuadrant[1][1]}, {50, 10, 0}, {10, 50, 0}, {99, 99, 0}}},
+      // A host with a window on each monitor saves each window's own picture, of the window's
+      // size: the whole picture, wherever the window lies on the root.
+      {"the window's size, right of the picture's extent as on a second monitor",
+       1280,
+       0,
+       800,
+       600,
+       800,
+       600,
+       {{0, 0, kQuadrant[0][0]},
+        {799, 0, kQuadrant[0][1]},
+        {0, 599, kQuadrant[1][0]},
+        {799, 599, kQuadrant[1][1]}}},
+      {"the window's size, scaled to half",
+       1280,
+       300,
+       800,
+       600,
+       400,
+       300,
+       {{0, 0, kQuadrant[0][0]},
+        {399, 0, kQuadrant[0][1]},
+        {0, 299, kQuadrant[1][0]},
+        {399, 299, kQuadrant[1][1]}}},
   };
   for (const auto& c : cases) {
     const e2e::XWindow host = Host(c.x, c.y, c.width, c.height);
@@ -115,6 +140,9 @@ TEST_F(HostScreenshot, PartUnderTheWindowScaledToTheSizeAskedFor) {
 TEST_F(HostScreenshot, WindowNamingNoPictureGivesNone) {
   const e2e::XWindow plain = Host(0, 0, 50, 50);
   const e2e::XWindow freed = Host(0, 0, 50, 50);
+  // Another size than the picture's, wholly past its extent: none of the picture is its.
+  const e2e::XWindow beyond = Host(kShotWidth + 100, 0, 100, 100);
+  x11test::X()->SetPixmapProperty(beyond, kProperty, shot_);
   const e2e::XPixmap gone = x11test::X()->CreatePixmap(Screenshot());
   x11test::X()->SetPixmapProperty(freed, kProperty, gone);
   x11test::X()->FreePixmap(gone);
@@ -124,6 +152,7 @@ TEST_F(HostScreenshot, WindowNamingNoPictureGivesNone) {
   } cases[] = {
       {"no property", static_cast<std::uint32_t>(plain)},
       {"a pixmap that is gone", static_cast<std::uint32_t>(freed)},
+      {"a window wholly past the picture", static_cast<std::uint32_t>(beyond)},
       {"no window", 0},
   };
   std::vector<unsigned char> bits(50 * 50 * 4);
