@@ -39,6 +39,18 @@ std::string EnvironmentValue(pid_t pid, const std::string& name) {
   return {};
 }
 
+std::vector<pid_t> ProcessesWithEnvironment(const std::string& name, const std::string& value) {
+  std::vector<pid_t> pids;
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator("/proc", ec)) {
+    const std::string id = e.path().filename();
+    if (id.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = std::stoi(id);
+    if (!Ended(pid) && EnvironmentValue(pid, name) == value) pids.push_back(pid);
+  }
+  return pids;
+}
+
 uid_t OwnerOf(pid_t pid) {
   struct stat st {};
   if (stat(("/proc/" + std::to_string(pid)).c_str(), &st) != 0) return static_cast<uid_t>(-1);

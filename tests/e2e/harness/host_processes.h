@@ -15,6 +15,9 @@ std::vector<pid_t> ProcessesOf(const std::string& program);
 bool Ended(pid_t pid);
 // A variable of the process's environment as it started; empty when unset.
 std::string EnvironmentValue(pid_t pid, const std::string& name);
+// The live processes (zombies aside) whose environment has name=value: what a program started,
+// whatever it became, carries the environment it was given.
+std::vector<pid_t> ProcessesWithEnvironment(const std::string& name, const std::string& value);
 // The user the process runs as; -1 when it is gone.
 uid_t OwnerOf(pid_t pid);
 

@@ -38,7 +38,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const ProcessOptions& options,
 
   // Everything the child needs is built before fork: after it only exec-safe calls remain.
   std::map<std::string, std::string> env;
-  for (char** e = environ; *e; ++e) {
+  for (char** e = environ; options.inheritEnvironment && *e; ++e) {
     const char* eq = std::strchr(*e, '=');
     if (eq) env[std::string(*e, static_cast<size_t>(eq - *e))] = eq + 1;
   }

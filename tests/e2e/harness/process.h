@@ -20,7 +20,9 @@ struct ProcessOptions {
   std::vector<std::string> args;           // without the program name
   std::map<std::string, std::string> env;  // set (over the inherited environment)
   std::vector<std::string> unset;          // removed from the inherited environment
-  std::string workdir;                     // empty: the current folder
+  // false: env is the whole environment, as a host that passes a few variables gives it.
+  bool inheritEnvironment = true;
+  std::string workdir;  // empty: the current folder
   // Run even a root process under the file permission bits (without CAP_DAC_OVERRIDE), so that
   // a read-only folder is read-only to it as it is to a user.
   bool obeyFilePermissions = false;
