@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/framework/profile.h"
+#include "platform/framework/session_environment.h"
 #include "platform/framework/signals.h"
 #include "platform/framework/sysinfo.h"
 #include "platform/framework/wnd.h"
@@ -115,7 +116,11 @@ int AfxWinMain(int argc, char** argv) {
     // Qt only sees the program name: the saver's own switches (-s, -c:...) are not Qt's.
     static int qtArgc = 1;
     static char* qtArgv[] = {argc > 0 ? argv[0] : const_cast<char*>("program"), nullptr};
-    qapp = std::make_unique<QApplication>(qtArgc, qtArgv);
+    UseOnlyASessionBusThatIsThere();
+    {
+      const CStartupRuntimeFolder runtime;
+      qapp = std::make_unique<QApplication>(qtArgc, qtArgv);
+    }
     InstallTerminationSignals();
   }
   QGuiApplication::setQuitOnLastWindowClosed(false);
