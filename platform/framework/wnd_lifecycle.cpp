@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 
 #include "platform/d3d9/window_format.h"
 #include "platform/framework/app.h"
@@ -13,6 +15,7 @@
 #include "platform/framework/screen_geometry.h"
 #include "platform/framework/window_registry.h"
 #include "platform/framework/wnd.h"
+#include "platform/framework/wm_requests.h"
 
 CWnd::CWnd() = default;
 
@@ -66,22 +69,31 @@ BOOL CWnd::CreateNative(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindow
     native->setCursor(QCursor(static_cast<Qt::CursorShape>(cursor->nShape)));
   PlaceWindowAt(native, rect);
   // The native window exists before WM_CREATE, so OnCreate can make a device for it, and is
-  // placed exactly in device pixels once it does.
-  native->create();
+  // placed exactly in device pixels once it does. Inside another program's window it asks the
+  // window manager for nothing.
+  const bool inHost = child && IsForeignHandle(hWndParent);
+  {
+    std::optional<CMakingWindowInHost> making;
+    if (inHost) making.emplace();
+    native->create();
+  }
+  if (inHost) NoteWindowInHost(static_cast<std::uint32_t>(native->winId()));
   PlaceWindowAt(native, rect);
   // X makes no child under a host that has gone in the meantime, and Qt does not notice; a device
   // on the missing window would hit driver workaround mesa-swrast-gone-window
   // (platform/d3d9/gl/driver_workarounds.h). Fail before WM_CREATE instead.
-  if (child && IsForeignHandle(hWndParent) && !IsDrawableWindow(native->winId())) {
+  if (inHost && !IsDrawableWindow(native->winId())) {
+    const auto id = static_cast<std::uint32_t>(native->winId());
     delete native;
+    ForgetWindowInHost(id);
     PostNcDestroy();  // may delete this
     return FALSE;
   }
 
-  native->m_bInForeignWindow = child && IsForeignHandle(hWndParent);
+  native->m_bInForeignWindow = inHost;
   m_dwStyle = dwStyle;
   AttachHandle(native, hWndParent);
-  if (child && IsForeignHandle(hWndParent)) FollowForeignParent(this, hWndParent);
+  if (inHost) FollowForeignParent(this, hWndParent);
 
   CREATESTRUCT cs{lpParam,
                   hWndParent,
@@ -134,7 +146,9 @@ BOOL CWnd::DestroyWindow() {
   if (auto* native = NativeOf(m_hWnd)) {
     native->m_timers.KillAll(native);
     native->m_pOwner = nullptr;
+    const auto id = static_cast<std::uint32_t>(native->winId());
     native->destroy();
+    ForgetWindowInHost(id);
     // Inside one of the window's own events Qt still uses it after we return; delete it later.
     if (native->m_nDispatchDepth > 0)
       native->deleteLater();

@@ -1,15 +1,59 @@
-// The real qrxlogo inside host windows that misbehave, under a private Xvfb: ids that name
-// nothing it can draw in (a pixmap, an input-only window), and hosts destroyed while the preview
-// starts, opens or runs. Each ends with status 0, at once, with nothing for the sanitizers.
+// The real qrxlogo inside host windows, under a private Xvfb: it asks the window manager for
+// nothing there; and host windows that misbehave: ids that name nothing it can draw in (a pixmap,
+// an input-only window), and hosts destroyed while the preview starts, opens or runs. Each ends
+// with status 0, at once, with nothing for the sanitizers.
+#include <csignal>
 #include <string>
 #include <thread>
 
 #include "tests/e2e/harness/program_test.h"
+#include "tests/e2e/harness/root_requests.h"
 
 namespace e2e {
 namespace {
 
 class HostWindowsE2E : public ProgramTest {};
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const std::string& line : lines) all += "\n  " + line;
+  return all;
+}
+
+// Only our own top-level windows ask to be full screen and above; inside a host's window the
+// program sends the window manager nothing, from its start to its end.
+TEST_F(HostWindowsE2E, InsideAHostWindowNothingIsAskedOfTheWindowManager) {
+  RootRequests root(Display());
+  ASSERT_TRUE(root.Listening());
+  const XWindow host = x_->CreateHostWindow(40, 30, 320, 240, 0xFF0000);
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    bool inDaemonsWindow;
+    bool asks;
+  } cases[] = {
+      {"the full-screen saver", {"/s"}, false, true},
+      {"/p", {"/p", std::to_string(host)}, false, false},
+      {"-window-id", {"-window-id", HexId(host)}, false, false},
+      {"-root in the daemon's window", {"-root"}, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProcessOptions o = Options(c.args);
+    if (c.inDaemonsWindow) o.env["XSCREENSAVER_WINDOW"] = HexId(host);
+    root.Heard();
+    auto p = StartWith(o);
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(WaitForFirstFrame(*p)) << p->Stderr();
+    p->Signal(SIGTERM);
+    ASSERT_TRUE(EndsWith(*p, "signal 15", kEndLimit));
+    const std::vector<std::string> heard = root.Heard();
+    if (c.asks)
+      EXPECT_FALSE(heard.empty()) << "the listener heard nothing";
+    else
+      EXPECT_TRUE(heard.empty()) << "it asked:" << Joined(heard);
+  }
+}
 
 // Both answer a geometry request, so they once passed for windows: the preview then drew into
 // nothing and corrupted the heap when the id went away.
