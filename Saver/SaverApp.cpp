@@ -109,3 +109,9 @@ BOOL CSaverApp::StoreOptions(COLORREF rgbBackground, BOOL bEndWithEffect, BOOL b
          WriteProfileInt(kOptionsSection, kOptEndWithEffect.entry, bEndWithEffect) &&
          WriteProfileInt(kOptionsSection, kOptPendulous.entry, bPendulous);
 }
+
+// A start that failed has said why in its box; the status says it failed.
+int CSaverApp::ExitInstance() {
+  const int code = CWinApp::ExitInstance();
+  return m_bStartFailed ? 1 : code;
+}

@@ -16,6 +16,8 @@ class CSaverApp : public CWinApp {
   CSaverApp();
 
   BOOL InitInstance() override;
+  // 1 after a start that failed (m_bStartFailed), else the quit message's code.
+  int ExitInstance() override;
   // Reads the three stored options (defaults where absent or unreadable); a value the command
   // line gave wins for this run.
   void LoadOptions(const COptionOverrides& overrides = {});
@@ -34,6 +36,8 @@ class CSaverApp : public CWinApp {
   // frames in microseconds (0: as fast as the display allows).
   BOOL m_bShowFps = FALSE;
   int m_nFrameDelay = 0;
+  // Set when a render window could not start (no device, no model): its box has been shown.
+  BOOL m_bStartFailed = FALSE;
 
  private:
   BOOL StartPreview(long hostId);

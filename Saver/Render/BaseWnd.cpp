@@ -41,8 +41,10 @@ void CBaseWnd::SetBackgroundColor(COLORREF rgb) {
 
 int CBaseWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CWnd::OnCreate(lpCreateStruct) == -1) return -1;
-  if (!m_scene.InitD3D(m_hWnd)) return -1;
-  if (!m_scene.InitScene()) return -1;
+  if (!m_scene.InitD3D(m_hWnd) || !m_scene.InitScene()) {
+    SaverApp()->m_bStartFailed = TRUE;
+    return -1;
+  }
   SetBackgroundColor(SaverApp()->m_rgbBackground);
   m_scene.m_bPendulous = SaverApp()->m_bPendulous;
   if (SaverApp()->m_bShowFps && !m_scene.ShowFrameRate()) {

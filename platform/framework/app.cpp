@@ -128,7 +128,7 @@ int AfxWinMain(int argc, char** argv) {
   int code = 0;
   if (!app->InitInstance()) {
     if (app->m_pMainWnd) app->m_pMainWnd->DestroyWindow();
-    app->ExitInstance();
+    code = app->ExitInstance();
   } else {
     QApplication::exec();
     code = app->ExitInstance();

@@ -19,9 +19,9 @@ class CWinApp {
   CWinApp& operator=(const CWinApp&) = delete;
 
   // TRUE: run the message loop until the main window is destroyed (or the quit message);
-  // FALSE: end at once with exit code 0.
+  // FALSE: end at once.
   virtual BOOL InitInstance();
-  // The exit code; by default the quit message's.
+  // The exit code, either way; by default the quit message's (0 when none came).
   virtual int ExitInstance();
 
   // Settings go to <config home>/<key>/<profile name>.ini (see profile.h).
@@ -55,9 +55,9 @@ CWinApp* AfxGetApp();
 
 // The program's main(): checks for a display (when no Qt application exists yet), makes the
 // QApplication, runs InitInstance and, when it returns TRUE, the message loop. Returns the exit
-// code: 0 normally, 1 when there is no application object or no display (a message on stderr
-// says why). A termination signal (signals.h) ends the process by that signal instead, after the
-// same orderly close.
+// code: ExitInstance's, or 1 when there is no application object or no display (a message on
+// stderr says why). A termination signal (signals.h) ends the process by that signal instead,
+// after the same orderly close.
 int AfxWinMain(int argc, char** argv);
 
 // Asks the message loop to end with nExitCode once it gets to the message (queued, so a call

@@ -240,7 +240,8 @@ TEST_F(ConfigDialogE2E, OkStoresTheChosenColourAndTheTickedBoxes) {
             "[Options]\nBackgroundColor=10053171\nEndWithEffect=1\nPendulous=1\n");
 }
 
-// A preview whose device cannot start shows its message; the dialog then ends as if cancelled.
+// A preview whose device cannot start shows its message; the dialog then ends as if cancelled, and
+// the program with status 1.
 TEST_F(ConfigDialogE2E, PreviewThatCannotStartEndsTheDialogStoringNothing) {
   ProcessOptions o = Options({"/c"});
   o.env["QRXLOGO_FORCE_D3D_FAILURE"] = "notavailable";
@@ -253,7 +254,7 @@ TEST_F(ConfigDialogE2E, PreviewThatCannotStartEndsTheDialogStoringNothing) {
   ASSERT_NE(box.id, 0u);
   x_->Focus(box.id);
   x_->TapKey("Return");
-  ExpectEnded();
+  EXPECT_TRUE(EndsWith(*program_, "exit 1", kWindow));
   EXPECT_EQ(sandbox_.Settings(), "");
 }
 

@@ -1,5 +1,6 @@
 // The real qrxlogo under a private Xvfb: its switches, the full-screen saver window and how it
-// ends, the preview inside a host window, and a device that cannot start.
+// ends, the preview inside a host window, and no display at all (starts that fail on a display
+// are in tests/e2e/failures).
 #include <QDir>
 #include <QImage>
 #include <cstdio>
@@ -283,67 +284,6 @@ TEST_F(SaverE2E, XScreenSaverHostWindowIsFilled) {
 }
 
 // ---- Failures -----------------------------------------------------------------------------------
-
-TEST_F(SaverE2E, DeviceFailureShowsItsMessageAndLeavesNoWindow) {
-  struct Case {
-    const char* force;
-    const char* text;
-  } cases[] = {
-      {"create", "nav installēta DirectX 9.0c"},
-      {"notavailable", "sakarā ar videokartes nesavietojamību."},
-      {"outofvideomemory", "sakarā ar videoatmiņas trūkumu."},
-      {"other", "nezināma iemesla dēļ."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.force);
-    ProcessOptions o = Options({"/s"});
-    o.env["QRXLOGO_FORCE_D3D_FAILURE"] = c.force;
-    auto p = StartWith(o);
-    ASSERT_NE(p, nullptr);
-    // The message box waits for the user; the message is also on stderr.
-    ASSERT_TRUE(WaitForStderr(*p, c.text)) << p->Stderr();
-    EXPECT_NE(p->Stderr().find("Ekrānsaudzētājs QRX Logo: Kļūda"), std::string::npos);
-    ASSERT_TRUE(WaitForWindow(*p, [](const WindowInfo& w) { return w.width < kScreenW; }));
-    for (const WindowInfo& w : x_->WindowsOfPid(p->Pid())) EXPECT_LT(w.width, kScreenW);
-    x_->TapKey("Return");
-    ASSERT_TRUE(p->WaitExit(kWindow));
-    EXPECT_EQ(p->ExitCode(), 0);
-  }
-}
-
-// A program folder whose model file is missing or damaged: the reader's message, then no window.
-TEST_F(SaverE2E, MissingOrDamagedModelShowsTheReadersMessage) {
-  const std::string program = sandbox_.CopyOfProgram(ProgramPath());
-  ASSERT_FALSE(program.empty());
-  const std::string model = Sandbox::ModelBeside(program);
-  struct Case {
-    const char* name;
-    const char* contents;  // null: no file
-    std::string text;
-  } cases[] = {
-      {"missing", nullptr, "Nespējam atvērt failu \"" + model + "\"!"},
-      {"not a 3DS file", "MZ not a model", "Fails \"" + model + "\" ir bojāts!"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::remove(model.c_str());
-    if (c.contents) {
-      FILE* f = std::fopen(model.c_str(), "wb");
-      ASSERT_NE(f, nullptr);
-      std::fputs(c.contents, f);
-      std::fclose(f);
-    }
-    auto p = StartWith(Options({"/s"}, program));
-    ASSERT_NE(p, nullptr);
-    ASSERT_TRUE(WaitForStderr(*p, c.text)) << p->Stderr();
-    // The message box waits for the user; no saver window is there.
-    ASSERT_TRUE(WaitFor([&] { return !x_->WindowsOfPid(p->Pid()).empty(); }, kStart));
-    for (const WindowInfo& w : x_->WindowsOfPid(p->Pid())) EXPECT_LT(w.width, kScreenW);
-    x_->TapKey("Return");
-    ASSERT_TRUE(p->WaitExit(kWindow));
-    EXPECT_EQ(p->ExitCode(), 0);
-  }
-}
 
 TEST_F(SaverE2E, NoDisplaySaysSoAndFails) {
   ProcessOptions o = Options({"/s"});

@@ -127,6 +127,21 @@ TEST(Runner, QuitMessageCodeBecomesTheExitCode) {
   EXPECT_EQ(AfxWinMain(1, argv), 3);
 }
 
+// As without a loop: a program that failed to start says so in its status.
+TEST(Runner, ExitInstanceGivesTheExitCodeWithOrWithoutTheLoop) {
+  REQUIRE_GUI();
+  struct CFailingApp : CCountingApp {
+    using CCountingApp::CCountingApp;
+    int ExitInstance() override { return 1; }
+  };
+  for (const BOOL loop : {FALSE, TRUE}) {
+    CFailingApp app(loop);
+    char arg0[] = "failing";
+    char* argv[] = {arg0, nullptr};
+    EXPECT_EQ(AfxWinMain(1, argv), 1) << (loop ? "after the loop" : "without the loop");
+  }
+}
+
 TEST(HaveDisplay, FollowsTheEnvironment) {
   const std::string savedDisplay = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
   const std::string savedQpa = std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "";
