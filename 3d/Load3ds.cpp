@@ -15,6 +15,7 @@
 #include "3dsChunks.h"
 #include "3dsModel.h"
 #include "platform/framework/msgbox.h"
+#include "platform/framework/regular_file.h"
 #include "platform/framework/trace.h"
 
 // ---- [helpers] ----------------------------------------------------------------------------------
@@ -41,38 +42,23 @@ constexpr const char kErrorCaption[] = "Kļūda";
 constexpr const char kVersionWarning[] =
     "This 3DS file is over version 3 so it may load incorrectly";
 
-// The whole file in one buffer; false when it cannot be read (a folder, say).
-bool ReadWholeFile(std::FILE* file, std::unique_ptr<unsigned char[]>* bytes, size_t* size) {
-  *size = 0;
-  if (std::fseek(file, 0, SEEK_END) != 0) return false;
-  long end = std::ftell(file);
-  // A chunk length is 32 bits; what some systems report for a folder is far beyond that.
-  if (end < 0 || static_cast<unsigned long>(end) > 0xFFFFFFFFul ||
-      std::fseek(file, 0, SEEK_SET) != 0)
-    return false;
-  // Not zero-filled: every byte is read over at once.
-  bytes->reset(new unsigned char[static_cast<size_t>(end) + 1]);
-  *size = std::fread(bytes->get(), 1, static_cast<size_t>(end), file);
-  return !std::ferror(file);
-}
-
 }  // namespace
 
 // ---- [Load] -------------------------------------------------------------------------------------
 
+// A FIFO, folder or device in the file's place cannot be opened, as a missing file cannot.
 BOOL CLoad3ds::Load(const char* path, T3dsScene& scene) {
-  std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
-  if (!file) {
+  std::unique_ptr<unsigned char[]> bytes;
+  size_t size = 0;
+  // A chunk length is 32 bits: no 3DS file is larger.
+  const FileRead read = ReadRegularFile(path, 0xFFFFFFFFu, &bytes, &size);
+  if (read == FileRead::kCannotOpen) {
     MessageBoxA(nullptr, Format(kCannotOpen, path ? path : "").c_str(), kErrorCaption,
                 MB_OK | MB_ICONERROR);
     return FALSE;
   }
-  std::unique_ptr<unsigned char[]> bytes;
-  size_t size = 0;
-  bool read = ReadWholeFile(file, &bytes, &size);
-  std::fclose(file);
   // An unreadable file is not a 3DS file.
-  return LoadFromMemory(bytes.get(), read ? size : 0, path, scene);
+  return LoadFromMemory(bytes.get(), read == FileRead::kRead ? size : 0, path, scene);
 }
 
 BOOL CLoad3ds::LoadFromMemory(const void* data, size_t size, const char* path, T3dsScene& scene) {

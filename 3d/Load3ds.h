@@ -15,7 +15,8 @@ class CLoad3ds {
   CLoad3ds& operator=(const CLoad3ds&) = delete;
 
   // Reads the file at path into an empty scene. Returns 1 when it was read. Returns 0, after a
-  // message box, when the file cannot be opened, is not a 3DS file, or is damaged (a chunk that
+  // message box, when the file cannot be opened (missing, or not a regular file: a FIFO or a
+  // device is never waited on), is not a 3DS file, or is damaged (a chunk that
   // does not fit its parent or the file, data that a count promises and the chunk does not hold,
   // nesting deeper than any real file); the scene is then empty.
   BOOL Load(const char* path, T3dsScene& scene);

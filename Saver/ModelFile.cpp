@@ -1,30 +1,20 @@
 #include "ModelFile.h"
 
-#include <sys/stat.h>
-
+#include "platform/framework/regular_file.h"
 #include "platform/framework/trace.h"
 
 const char kDataFolderFromProgram[] = QRXLOGO_DATA_FROM_PROGRAM;
 
-namespace {
-
-bool IsFile(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-}  // namespace
-
 std::string FindModelFile(const std::string& programFolder, const char* dataFolderFromProgram) {
   const std::string beside = programFolder + "/" + kModelFileName;
-  if (IsFile(beside)) {
+  if (IsRegularFile(beside)) {
     Trace("Saver", "Model file beside the program: %s\n", beside.c_str());
     return beside;
   }
   if (dataFolderFromProgram && *dataFolderFromProgram) {
     const std::string installed =
         programFolder + "/" + dataFolderFromProgram + "/" + kModelFileName;
-    if (IsFile(installed)) {
+    if (IsRegularFile(installed)) {
       Trace("Saver", "Model file in the data folder: %s\n", installed.c_str());
       return installed;
     }

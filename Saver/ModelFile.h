@@ -1,5 +1,5 @@
 // Where the model file lies: beside the program, or else in the data folder that an install
-// lays out. Depends on the standard library and the framework's trace.
+// lays out. Depends on the standard library and the framework's trace and regular_file.h.
 #pragma once
 
 #include <string>

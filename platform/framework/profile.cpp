@@ -7,6 +7,9 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "platform/framework/regular_file.h"
+#include "platform/framework/signals.h"
+
 namespace {
 
 QString KeyOf(const char* section, const char* entry) {
@@ -43,10 +46,11 @@ std::string ProfileFilePath(const char* registryKey, const char* profileName) {
 
 UINT ReadProfileInt(const std::string& path, const char* section, const char* entry,
                     UINT nDefault) {
-  const QString file = QString::fromStdString(path);
-  // A folder or special file in the settings file's place reads as "no settings".
-  if (!QFileInfo(file).isFile()) return nDefault;
-  QSettings settings(file, QSettings::IniFormat);
+  FileWaitScope wait;
+  // A folder or special file in the settings file's place reads as "no settings": a FIFO would
+  // hold the read until something writes to it, a device might never end.
+  if (!IsRegularFile(path)) return nDefault;
+  QSettings settings(QString::fromStdString(path), QSettings::IniFormat);
   if (settings.status() != QSettings::NoError) return nDefault;
   const QVariant value = settings.value(KeyOf(section, entry));
   if (!value.isValid()) return nDefault;

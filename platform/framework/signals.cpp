@@ -20,6 +20,8 @@ constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 int g_pipe[2] = {-1, -1};
 // The first of them that came; the program ends by it once it has closed.
 volatile sig_atomic_t g_received = 0;
+bool g_installed = false;
+int g_fileWaits = 0;
 
 // Only what is safe in a signal handler: a store and one write to a non-blocking pipe.
 void OnSignal(int number) {
@@ -58,6 +60,14 @@ void Drain() {
   }
 }
 
+void SetHandler(void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int number : kSignals) sigaction(number, &action, nullptr);
+}
+
 }  // namespace
 
 void InstallTerminationSignals() {
@@ -67,14 +77,12 @@ void InstallTerminationSignals() {
     Drain();
     EndTheProgram();
   });
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (int number : kSignals) sigaction(number, &action, nullptr);
+  SetHandler(OnSignal);
+  g_installed = true;
 }
 
 void RestoreTerminationSignals() {
+  g_installed = false;
   for (int number : kSignals) std::signal(number, SIG_DFL);
 }
 
@@ -90,4 +98,17 @@ void EndByTerminationSignal() {
   sigaddset(&set, number);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(number);
+}
+
+// The default action, not a handler: only a signal that kills wakes a wait that the kernel lets
+// nothing else end (a hard network mount's).
+FileWaitScope::FileWaitScope() : m_bActive(g_installed) {
+  if (!m_bActive || g_fileWaits++ > 0) return;
+  SetHandler(SIG_DFL);
+  EndByTerminationSignal();
+}
+
+FileWaitScope::~FileWaitScope() {
+  if (!m_bActive || --g_fileWaits > 0 || !g_installed) return;
+  SetHandler(OnSignal);
 }

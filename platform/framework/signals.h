@@ -13,3 +13,18 @@ void RestoreTerminationSignals();
 // When one of the three came, ends the process by it (its default action) and does not return;
 // otherwise returns at once. Called once everything has been released.
 void EndByTerminationSignal();
+
+// While one exists, the three signals end the program at once by their default action, and one
+// that came before ends it as the scope begins: the main thread is about to wait on a file (a hung
+// network mount can hold a read for good), and the event loop that would close the program cannot
+// run meanwhile. Scopes nest. Only around file access, never around a box.
+class FileWaitScope {
+ public:
+  FileWaitScope();
+  ~FileWaitScope();
+  FileWaitScope(const FileWaitScope&) = delete;
+  FileWaitScope& operator=(const FileWaitScope&) = delete;
+
+ private:
+  bool m_bActive = false;  // the signals were routed to the loop when it began
+};

@@ -1,6 +1,9 @@
 // Starts that fail, in every mode (the saver, a preview, XScreenSaver's window, the dialog): a
-// model file that cannot be read (missing or damaged) and a device that cannot be made. Each shows
-// its Latvian box; once the box is dismissed the program ends with status 1, leaving no window.
+// model file that cannot be read (missing, damaged, or a FIFO, a folder or a link to a device in
+// its place, none of which may hold the program) and a device that cannot be made. Each shows its
+// Latvian box; once the box is dismissed the program ends with status 1, leaving no window.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -118,11 +121,24 @@ class StartFailureE2E : public ProgramTest, public ::testing::WithParamInterface
   XWindow host_ = 0;  // made by the first preview
 };
 
+// What stands where the model file should be: a FIFO would hold an open for good, and a link to a
+// device would be read for good.
 TEST_P(StartFailureE2E, ModelThatCannotBeRead) {
   const std::string program = sandbox_.CopyOfProgram(ProgramPath());
   ASSERT_FALSE(program.empty());
   const Failure failures[] = {
       {"missing", [](const std::string&) { return true; }, kCannotOpen, kReaderCaption},
+      {"FIFO", [](const std::string& m) { return mkfifo(m.c_str(), 0644) == 0; }, kCannotOpen,
+       kReaderCaption},
+      {"folder", [](const std::string& m) { return fs::create_directory(m); }, kCannotOpen,
+       kReaderCaption},
+      {"link to a device",
+       [](const std::string& m) {
+         std::error_code ec;
+         fs::create_symlink("/dev/zero", m, ec);
+         return !ec;
+       },
+       kCannotOpen, kReaderCaption},
       {"not a 3DS file", [](const std::string& m) { return WriteFile(m, "MZ not a model"); },
        "Fails \"%s\" ir bojāts!", kReaderCaption},
   };

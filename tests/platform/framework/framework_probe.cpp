@@ -3,12 +3,22 @@
 // program's own path and name.
 //   framework_probe run <0|1>   AfxWinMain; InitInstance returns the number (1: a window that
 //                               closes itself after a few timer ticks becomes the main window)
+//   framework_probe filewait <fifo>  AfxWinMain; InitInstance says "waiting", then reads the FIFO
+//                               (which nothing writes) inside a FileWaitScope
+//   framework_probe filewait held    AfxWinMain; InitInstance raises SIGTERM (held for the loop),
+//                               then begins a FileWaitScope, then says "survived"
+//   framework_probe filewait after   the same with the scope begun and ended before the signal
 //   framework_probe clocks      prints the three clocks
 //   framework_probe module      prints the program path and the application name
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/framework/app.h"
+#include "platform/framework/signals.h"
 #include "platform/framework/systime.h"
 #include "platform/framework/sysinfo.h"
 #include "platform/framework/wnd.h"
@@ -26,10 +36,40 @@ class CClosingWnd : public CWnd {
   int m_nTicks = 0;
 };
 
+void Say(const char* what) {
+  std::printf("%s\n", what);
+  std::fflush(stdout);
+}
+
+void WaitOnFile(const char* what) {
+  if (std::strcmp(what, "held") == 0 || std::strcmp(what, "after") == 0) {
+    const bool after = std::strcmp(what, "after") == 0;
+    if (after) {
+      FileWaitScope wait;
+      Say("waited");
+    }
+    raise(SIGTERM);
+    Say("signalled");
+    if (!after) FileWaitScope wait;
+    Say("survived");
+    return;
+  }
+  // Opened for reading and writing, the FIFO does not hold the open; the read waits for good.
+  const int fd = open(what, O_RDWR);
+  Say("waiting");
+  FileWaitScope wait;
+  char byte = 0;
+  if (fd >= 0 && read(fd, &byte, 1) >= 0) Say("read");
+}
+
 class CProbeApp : public CWinApp {
  public:
   BOOL InitInstance() override {
     std::printf("init\n");
+    if (m_argc >= 3 && std::strcmp(m_argv[1], "filewait") == 0) {
+      WaitOnFile(m_argv[2]);
+      return FALSE;
+    }
     if (m_argc < 3 || std::strcmp(m_argv[2], "1") != 0) return FALSE;
     auto* wnd = new CClosingWnd;
     if (!wnd->CreateEx(0, nullptr, nullptr, WS_POPUP | WS_VISIBLE, RECT{0, 0, 64, 64}, nullptr, 0))

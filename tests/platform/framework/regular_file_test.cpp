@@ -1,0 +1,111 @@
+// Reading the files the program needs: only a regular file is read; a FIFO, folder or device in
+// its place (or behind a link) cannot be opened and is never waited on; a termination signal ends
+// a process that waits on a file.
+#include "platform/framework/regular_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/e2e/harness/process.h"
+#include "tests/e2e/harness/sandbox.h"
+#include "tests/e2e/harness/wait.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+struct Read {
+  FileRead result;
+  std::string bytes;
+};
+
+Read ReadAll(const fs::path& path, size_t maxSize = 1 << 20) {
+  std::unique_ptr<unsigned char[]> bytes;
+  size_t size = 0;
+  const FileRead result = ReadRegularFile(path.c_str(), maxSize, &bytes, &size);
+  return {result, result == FileRead::kRead
+                      ? std::string(reinterpret_cast<const char*>(bytes.get()), size)
+                      : std::string()};
+}
+
+TEST(RegularFile, ReadsARegularFileAndALinkToOneWhole) {
+  e2e::Sandbox sandbox;
+  const fs::path file = fs::path(sandbox.Home()) / "model";
+  std::ofstream(file, std::ios::binary) << std::string("MM\0\x06", 4) << "rest";
+  fs::create_symlink(file, fs::path(sandbox.Home()) / "link");
+  for (const char* name : {"model", "link"}) {
+    const Read r = ReadAll(fs::path(sandbox.Home()) / name);
+    EXPECT_EQ(r.result, FileRead::kRead) << name;
+    EXPECT_EQ(r.bytes, std::string("MM\0\x06rest", 8)) << name;
+    EXPECT_TRUE(IsRegularFile((fs::path(sandbox.Home()) / name).string())) << name;
+  }
+  EXPECT_EQ(ReadAll(file, 7).result, FileRead::kUnreadable) << "larger than allowed";
+  EXPECT_EQ(ReadAll(fs::path(sandbox.Home()) / "empty").result, FileRead::kCannotOpen);
+}
+
+// /dev/zero would never end and a FIFO without a writer would hold the open for good.
+TEST(RegularFile, WhatIsNotARegularFileCannotBeOpened) {
+  e2e::Sandbox sandbox;
+  const fs::path home = sandbox.Home();
+  ASSERT_EQ(mkfifo((home / "fifo").c_str(), 0644), 0);
+  fs::create_symlink(home / "fifo", home / "link to a FIFO");
+  fs::create_symlink("/dev/zero", home / "link to a device");
+  fs::create_symlink(home / "nowhere", home / "dangling link");
+  fs::create_directory(home / "folder");
+  for (const char* name :
+       {"fifo", "link to a FIFO", "link to a device", "dangling link", "folder", "missing"}) {
+    EXPECT_EQ(ReadAll(home / name).result, FileRead::kCannotOpen) << name;
+    EXPECT_FALSE(IsRegularFile((home / name).string())) << name;
+  }
+}
+
+e2e::ProcessOptions Probe(std::vector<std::string> args) {
+  e2e::ProcessOptions o;
+  o.path = FRAMEWORK_PROBE;
+  o.args = std::move(args);
+  o.env = {{"QT_QPA_PLATFORM", "offscreen"}};
+  return o;
+}
+
+// A read that never returns stands for a file on a hung network mount: the probe waits in it with
+// the signals routed to its event loop, which cannot run meanwhile.
+TEST(FileWait, TerminationSignalsEndAProcessWaitingOnAFile) {
+  e2e::Sandbox sandbox;
+  const fs::path fifo = fs::path(sandbox.Home()) / "never";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(number));
+    std::string why;
+    auto p = e2e::ChildProcess::Start(Probe({"filewait", fifo.string()}), &why);
+    ASSERT_NE(p, nullptr) << why;
+    ASSERT_TRUE(e2e::WaitFor([&] { return p->Stdout().find("waiting") != std::string::npos; },
+                             milliseconds(20000)))
+        << p->Stderr();
+    p->Signal(number);
+    ASSERT_TRUE(p->WaitExit(milliseconds(5000))) << "still waiting";
+    EXPECT_EQ(p->TermSignal(), number);
+    EXPECT_EQ(p->Stdout().find("read"), std::string::npos);
+  }
+}
+
+// A signal that came while nothing waited is the event loop's; it ends the process at once when a
+// wait on a file begins, as the loop may not run again. Outside a wait it stays with the loop,
+// which ends the process by it after the orderly close.
+TEST(FileWait, ASignalHeldForTheLoopEndsTheProcessWhenAWaitBegins) {
+  const e2e::RunResult held = e2e::RunProgram(Probe({"filewait", "held"}), milliseconds(20000));
+  EXPECT_EQ(held.signal, SIGTERM) << held.err;
+  EXPECT_EQ(held.out, "init\nsignalled\n");
+
+  const e2e::RunResult after = e2e::RunProgram(Probe({"filewait", "after"}), milliseconds(20000));
+  EXPECT_EQ(after.signal, SIGTERM) << after.err;
+  EXPECT_EQ(after.out, "init\nwaited\nsignalled\nsurvived\n");
+}
+
+}  // namespace
