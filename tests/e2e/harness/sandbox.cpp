@@ -1,8 +1,10 @@
 #include "sandbox.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -67,6 +69,24 @@ ProcessOptions Sandbox::Console(const std::string& path, std::vector<std::string
   o.unset = kProgramSwitches;
   o.unset.insert(o.unset.end(), {"DISPLAY", "QT_QPA_PLATFORM"});
   return o;
+}
+
+std::string FolderListing(const std::string& folder) {
+  std::vector<fs::path> entries;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) entries.push_back(entry.path());
+  std::sort(entries.begin(), entries.end());
+  std::string listing;
+  for (const fs::path& path : entries) {
+    struct stat st {};
+    lstat(path.c_str(), &st);
+    listing += path.filename().string() + " " + std::to_string(st.st_mode) + " " +
+               std::to_string(st.st_size) + " " + std::to_string(st.st_rdev) + " " +
+               fs::read_symlink(path, ec).string();
+    if (S_ISREG(st.st_mode)) listing += " " + ReadFile(path.string());
+    listing += "\n";
+  }
+  return listing;
 }
 
 bool Sandbox::WriteConfigFile(const std::string& relativePath, const std::string& contents) const {

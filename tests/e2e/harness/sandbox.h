@@ -18,6 +18,10 @@ namespace e2e {
 inline constexpr char kSettingsFolder[] = "Veltran/Screen Saver QRX Logo";
 inline constexpr char kSettingsFile[] = "Veltran/Screen Saver QRX Logo/qrxlogo.ini";
 
+// Each entry of a folder, a line each in name order: its name, mode, size, device numbers, link
+// target and, for a regular file, its contents; what a test compares to see that nothing changed.
+std::string FolderListing(const std::string& folder);
+
 class Sandbox {
  public:
   Sandbox();   // makes /tmp/qrx-home-XXXXXX with home/, home/.config/ and runtime/
