@@ -104,10 +104,12 @@ void CSaverApp::RunConfigDialog(CWnd* pOwner) {
 }
 
 BOOL CSaverApp::StoreOptions(COLORREF rgbBackground, BOOL bEndWithEffect, BOOL bPendulous) {
-  return WriteProfileInt(kOptionsSection, kOptBackgroundColor.entry,
-                         static_cast<int>(rgbBackground)) &&
-         WriteProfileInt(kOptionsSection, kOptEndWithEffect.entry, bEndWithEffect) &&
-         WriteProfileInt(kOptionsSection, kOptPendulous.entry, bPendulous);
+  const ProfileValue values[] = {
+      {kOptBackgroundColor.entry, rgbBackground},
+      {kOptEndWithEffect.entry, static_cast<UINT>(bEndWithEffect)},
+      {kOptPendulous.entry, static_cast<UINT>(bPendulous)},
+  };
+  return WriteProfileSection(kOptionsSection, values);
 }
 
 // A start that failed has said why in its box; the status says it failed.

@@ -25,8 +25,8 @@ class CSaverApp : public CWinApp {
   void FindProgramFolder();
   // Runs the configuration dialog owned by pOwner (may be null); its OK stores the options.
   void RunConfigDialog(CWnd* pOwner);
-  // Writes the three options to the settings file; FALSE when it cannot be written (the file is
-  // then as it was, or holds the values written before the failing one).
+  // Writes the three options to the settings file, all at once; FALSE when they cannot be
+  // stored (the file is then as it was).
   BOOL StoreOptions(COLORREF rgbBackground, BOOL bEndWithEffect, BOOL bPendulous);
 
   COLORREF m_rgbBackground = 0;

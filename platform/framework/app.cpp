@@ -61,8 +61,8 @@ UINT CWinApp::GetProfileInt(const char* lpszSection, const char* lpszEntry, int 
   return ReadProfileInt(GetProfileFilePath(), lpszSection, lpszEntry, static_cast<UINT>(nDefault));
 }
 
-BOOL CWinApp::WriteProfileInt(const char* lpszSection, const char* lpszEntry, int nValue) {
-  return WriteProfileIntTo(GetProfileFilePath(), lpszSection, lpszEntry, nValue) ? TRUE : FALSE;
+BOOL CWinApp::WriteProfileSection(const char* lpszSection, std::span<const ProfileValue> values) {
+  return ::WriteProfileSection(GetProfileFilePath(), lpszSection, values) ? TRUE : FALSE;
 }
 
 CWinApp* AfxGetApp() { return g_pApp; }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/framework/cursor.h"
+#include "platform/framework/profile.h"
 #include "platform/wintypes.h"
 
 class CWnd;
@@ -27,7 +28,8 @@ class CWinApp {
   // Settings go to <config home>/<key>/<profile name>.ini (see profile.h).
   void SetRegistryKey(const char* lpszRegistryKey);
   UINT GetProfileInt(const char* lpszSection, const char* lpszEntry, int nDefault);
-  BOOL WriteProfileInt(const char* lpszSection, const char* lpszEntry, int nValue);
+  // Stores the values as the whole settings file, all or none (see WriteProfileSection).
+  BOOL WriteProfileSection(const char* lpszSection, std::span<const ProfileValue> values);
   // (Optional) Where the profile functions read and write.
   std::string GetProfileFilePath() const;
 

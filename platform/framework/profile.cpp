@@ -1,11 +1,16 @@
 #include "profile.h"
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSettings>
 #include <QString>
+#include <cerrno>
 #include <cstdlib>
-#include <pwd.h>
-#include <unistd.h>
 
 #include "platform/framework/regular_file.h"
 #include "platform/framework/signals.h"
@@ -60,10 +65,19 @@ UINT ReadProfileInt(const std::string& path, const char* section, const char* en
   return static_cast<UINT>(n);
 }
 
-bool WriteProfileIntTo(const std::string& path, const char* section, const char* entry,
-                       int nValue) {
-  QSettings settings(QString::fromStdString(path), QSettings::IniFormat);
-  settings.setValue(KeyOf(section, entry), static_cast<qulonglong>(static_cast<UINT>(nValue)));
-  settings.sync();
-  return settings.status() == QSettings::NoError;
+bool WriteProfileSection(const std::string& path, const char* section,
+                         std::span<const ProfileValue> values) {
+  FileWaitScope wait;
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 ? !S_ISREG(st.st_mode) : errno != ENOENT) return false;
+  QByteArray text = QByteArray("[") + (section ? section : "") + "]\n";
+  for (const ProfileValue& v : values)
+    text += QByteArray(v.entry ? v.entry : "") + '=' + QByteArray::number(v.value) + '\n';
+  const QString file = QString::fromStdString(path);
+  QDir().mkpath(QFileInfo(file).absolutePath());
+  // A new file beside the old one takes its place only once it is whole; with no way to do that
+  // (a folder that cannot be written) nothing is written at all.
+  QSaveFile out(file);
+  out.setDirectWriteFallback(false);
+  return out.open(QIODevice::WriteOnly) && out.write(text) == text.size() && out.commit();
 }
