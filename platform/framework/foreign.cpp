@@ -5,7 +5,6 @@
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cstdlib>
@@ -106,20 +105,6 @@ void ParentGone(xcb_window_t parent) {
     } else {
       ++it;
     }
-  }
-}
-
-// Qt 6.4 neither sizes a child to a foreign parent nor notices the parent change or go, so the
-// parent's structure events are watched here; a periodic check covers a missed DestroyNotify.
-void CheckParents() {
-  std::vector<xcb_window_t> parents;
-  for (const Follow& f : Follows()) parents.push_back(f.parent);
-  for (xcb_window_t parent : parents) {
-    int width, height;
-    if (QueryWindowSize(parent, &width, &height))
-      ParentResized(parent, width, height);
-    else
-      ParentGone(parent);
   }
 }
 
@@ -241,6 +226,8 @@ CWnd* ForeignWrapper(HWND hWnd) {
   return handle ? handle->m_pWrapper : nullptr;
 }
 
+// Qt 6.4 neither sizes a child to a foreign parent nor notices the parent change or go, so the
+// parent's structure events are watched here.
 void FollowForeignParent(CWnd* child, HWND hWndParent) {
   xcb_connection_t* c = Connection();
   const unsigned long parent = ForeignId(hWndParent);
@@ -252,20 +239,16 @@ void FollowForeignParent(CWnd* child, HWND hWndParent) {
     mask |= attrs->your_event_mask;
     std::free(attrs);
   }
-  std::free(
+  xcb_generic_error_t* error =
       xcb_request_check(c, xcb_change_window_attributes_checked(
-                               c, static_cast<xcb_window_t>(parent), XCB_CW_EVENT_MASK, &mask)));
+                               c, static_cast<xcb_window_t>(parent), XCB_CW_EVENT_MASK, &mask));
+  const bool selected = error == nullptr;
+  std::free(error);
+  // Selected first, then sized: a parent that goes or changes in between is seen either way.
   int width = 0, height = 0;
-  QueryWindowSize(parent, &width, &height);
+  const bool there = selected && QueryWindowSize(parent, &width, &height);
   Follows().push_back(Follow{child, static_cast<xcb_window_t>(parent), width, height});
-
-  static QPointer<QTimer> check;
-  if (!check) {
-    check = new QTimer(qGuiApp);
-    check->setInterval(200);
-    QObject::connect(check, &QTimer::timeout, check, [] { CheckParents(); });
-  }
-  if (!check->isActive()) check->start();
+  if (!there) ParentGone(static_cast<xcb_window_t>(parent));
 }
 
 void OwnWindowGone(HWND hWnd) {

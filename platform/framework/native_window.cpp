@@ -4,9 +4,11 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/framework/cursor.h"
 #include "platform/framework/foreign.h"
+#include "platform/framework/host_watch.h"
 
 namespace {
 
@@ -144,9 +146,9 @@ void CNativeWindow::timerEvent(QTimerEvent* e) {
   UINT_PTR id;
   if (!m_pOwner || m_bGone || !m_timers.Find(e->timerId(), &id)) return;
   // No frame on a window that has gone (driver workaround mesa-swrast-gone-window in
-  // platform/d3d9/gl/driver_workarounds.h); the parent's DestroyNotify may still be queued, so ask
-  // X before each tick.
-  if (m_bInForeignWindow && !IsDrawableWindow(winId())) {
+  // platform/d3d9/gl/driver_workarounds.h); Qt may not have handed over the DestroyNotify yet, so
+  // the events X has already sent are read first (host_watch.h).
+  if (m_bInForeignWindow && HostOrChildGone(static_cast<std::uint32_t>(winId()))) {
     OwnWindowGone(this);
     return;
   }

@@ -10,6 +10,7 @@
 #include "platform/framework/app.h"
 #include "platform/framework/cursor.h"
 #include "platform/framework/foreign.h"
+#include "platform/framework/host_watch.h"
 #include "platform/framework/monitor_covers.h"
 #include "platform/framework/native_window.h"
 #include "platform/framework/screen_geometry.h"
@@ -93,7 +94,11 @@ BOOL CWnd::CreateNative(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindow
   native->m_bInForeignWindow = inHost;
   m_dwStyle = dwStyle;
   AttachHandle(native, hWndParent);
-  if (inHost) FollowForeignParent(this, hWndParent);
+  if (inHost) {
+    WatchHostAndChild(static_cast<std::uint32_t>(ForeignId(hWndParent)),
+                      static_cast<std::uint32_t>(native->winId()));
+    FollowForeignParent(this, hWndParent);
+  }
 
   CREATESTRUCT cs{lpParam,
                   hWndParent,
@@ -129,6 +134,7 @@ BOOL CWnd::DestroyWindow() {
   if (!IsOwnWindow() || m_bDestroying) return FALSE;
   m_bDestroying = true;
   StopFollowing(this);
+  StopWatching(static_cast<std::uint32_t>(GetNativeId()));
   RemoveMonitorCovers(this);
   WindowProc(WM_DESTROY, 0, 0);
 
