@@ -66,6 +66,12 @@ void CBaseWnd::OnTimer(UINT_PTR nIDEvent) {
   CWnd::OnTimer(nIDEvent);
 }
 
+void CBaseWnd::OnSize(UINT nType, int cx, int cy) {
+  if (m_scene.m_pDevice && cx > 0 && cy > 0)
+    m_scene.m_pDevice->ResizeBackBuffer(static_cast<UINT>(cx), static_cast<UINT>(cy));
+  CWnd::OnSize(nType, cx, cy);
+}
+
 void CBaseWnd::OnDestroy() {
   m_scene.Cleanup();
   CWnd::OnDestroy();

@@ -25,6 +25,8 @@ class CBaseWnd : public CWnd {
  protected:
   int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
   void OnTimer(UINT_PTR nIDEvent) override;
+  // A window that changes size keeps a back buffer of its own size: the frame stays sharp.
+  void OnSize(UINT nType, int cx, int cy) override;
   void OnDestroy() override;
   void PostNcDestroy() override;
 };

@@ -126,6 +126,13 @@ struct IDirect3DDevice9 : ID3DUnknown {
   // (Our extension) Copies the back buffer as last drawn into an A8R8G8B8 system-memory
   // surface of the back buffer's size: for snapshots and tests, not used by the saver itself.
   virtual HRESULT GetBackBufferData(IDirect3DSurface9* pDestSurface) = 0;
+
+  // (Our extension) Gives the back buffer a new size, 0 taking the window's size now (as
+  // CreateDevice does); the viewport follows, every state and resource stays. A window whose size
+  // changes keeps its picture sharp instead of stretched. Direct3D 9 does this through Reset,
+  // which loses the default-pool resources and the states; OpenGL loses nothing. Not inside
+  // BeginScene/EndScene.
+  virtual HRESULT ResizeBackBuffer(UINT Width, UINT Height) = 0;
 };
 
 struct IDirect3D9 : ID3DUnknown {

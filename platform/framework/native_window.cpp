@@ -9,6 +9,7 @@
 #include "platform/framework/cursor.h"
 #include "platform/framework/foreign.h"
 #include "platform/framework/host_watch.h"
+#include "platform/framework/screen_geometry.h"
 
 namespace {
 
@@ -129,8 +130,10 @@ bool CNativeWindow::Dispatch(QEvent* e) {
       SetActive(false);
       return false;
     case QEvent::Resize: {
-      const QSize size = this->size() * devicePixelRatio();
-      if (size != m_lastSize) {
+      // X's own size: the logical size times a fractional scale can be a pixel off.
+      const RECT r = ScreenRectOf(this);
+      const QSize size(r.right - r.left, r.bottom - r.top);
+      if (!size.isEmpty() && size != m_lastSize) {
         m_lastSize = size;
         Send(WM_SIZE, SIZE_RESTORED,
              MAKELPARAM(static_cast<WORD>(size.width()), static_cast<WORD>(size.height())));

@@ -82,10 +82,9 @@ HRESULT GlDevice::InitGl() {
   // is refused here rather than at the first draw.
   if (SelectVariant() == nullptr) return D3DERR_NOTAVAILABLE;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_maxTextureSize);
-  GLint maxRenderbuffer = 0;
-  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRenderbuffer);
-  if (!m_host->IsWindow() && (m_width > static_cast<UINT>(maxRenderbuffer) ||
-                              m_height > static_cast<UINT>(maxRenderbuffer))) {
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &m_maxRenderbuffer);
+  if (!m_host->IsWindow() && (m_width > static_cast<UINT>(m_maxRenderbuffer) ||
+                              m_height > static_cast<UINT>(m_maxRenderbuffer))) {
     return D3DERR_INVALIDCALL;
   }
 
@@ -220,6 +219,33 @@ bool GlDevice::BindFrameTarget() {
   glViewport(0, 0, static_cast<GLsizei>(m_width), static_cast<GLsizei>(m_height));
   m_frameOpen = true;
   return true;
+}
+
+HRESULT GlDevice::ResizeBackBuffer(UINT Width, UINT Height) {
+  if (m_inScene) return D3DERR_INVALIDCALL;
+  if (Width == 0 || Height == 0) {
+    int ww = 0, wh = 0;
+    if (!m_host->IsWindow() || !m_host->WindowPixelSize(&ww, &wh)) return D3DERR_INVALIDCALL;
+    if (Width == 0) Width = static_cast<UINT>(std::max(ww, 1));
+    if (Height == 0) Height = static_cast<UINT>(std::max(wh, 1));
+  }
+  if (Width == m_width && Height == m_height) return D3D_OK;
+  const auto limit = static_cast<UINT>(m_maxRenderbuffer);
+  if (!MakeCurrent() || Width > limit || Height > limit) return D3DERR_INVALIDCALL;
+  // Our own framebuffer, where there is one, is made again at the new size when a frame needs it.
+  m_fbo.Reset();
+  m_colorBuffer.Reset();
+  m_depthBuffer.Reset();
+  m_width = Width;
+  m_height = Height;
+  m_frameOpen = false;
+  if (m_host->IsWindow()) {
+    m_target = m_host->DefaultFramebuffer();
+    return D3D_OK;
+  }
+  if (!EnsureOffscreenTarget()) return D3DERR_OUTOFVIDEOMEMORY;
+  m_target = m_fbo.get();
+  return D3D_OK;
 }
 
 void GlDevice::CheckGlError([[maybe_unused]] const char* where) {

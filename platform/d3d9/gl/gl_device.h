@@ -67,6 +67,7 @@ class GlDevice final : public RefCounted<IDirect3DDevice9> {
   // On a window device the back buffer is the window's until Present; read it before Present
   // (after it, GL leaves the window's back buffer undefined). Offscreen it stays as drawn.
   HRESULT GetBackBufferData(IDirect3DSurface9* pDestSurface) override;
+  HRESULT ResizeBackBuffer(UINT Width, UINT Height) override;
 
   // For the resources: their GL objects belong to this device's context.
   bool MakeCurrent() { return m_host->MakeCurrent(); }
@@ -133,6 +134,7 @@ class GlDevice final : public RefCounted<IDirect3DDevice9> {
   IDirect3D9* m_d3d;
   UINT m_width;
   UINT m_height;
+  GLint m_maxRenderbuffer = 0;
   bool m_autoDepth;
   bool m_depth16;
   bool m_pacePresents;  // D3DPRESENT_INTERVAL_DEFAULT / ONE on a window

@@ -65,6 +65,8 @@ const char* RecordedCallName(RecordedCall call) {
       return "GetFrontBufferData";
     case RecordedCall::GetBackBufferData:
       return "GetBackBufferData";
+    case RecordedCall::ResizeBackBuffer:
+      return "ResizeBackBuffer";
     case RecordedCall::Release:
       return "Release";
   }
@@ -203,6 +205,13 @@ HRESULT CRecordingDevice::GetViewport(D3DVIEWPORT9* pViewport) {
   Record(RecordedCall::GetViewport);
   if (!pViewport) return D3DERR_INVALIDCALL;
   *pViewport = m_viewport;
+  return D3D_OK;
+}
+
+HRESULT CRecordingDevice::ResizeBackBuffer(UINT Width, UINT Height) {
+  Record(RecordedCall::ResizeBackBuffer, Width, Height, 0, 0);
+  if (Width != 0) m_viewport.Width = Width;
+  if (Height != 0) m_viewport.Height = Height;
   return D3D_OK;
 }
 

@@ -35,6 +35,7 @@ enum class RecordedCall {
   CreateOffscreenPlainSurface,
   GetFrontBufferData,
   GetBackBufferData,
+  ResizeBackBuffer,  // args[0], args[1]: the sizes asked for
   Release,  // of a resource or of the device itself: object, and the references left in args[0]
 };
 
@@ -138,6 +139,8 @@ class CRecordingDevice : public IDirect3DDevice9 {
                                       IDirect3DSurface9** ppSurface, void* pSharedHandle) override;
   HRESULT GetFrontBufferData(UINT iSwapChain, IDirect3DSurface9* pDestSurface) override;
   HRESULT GetBackBufferData(IDirect3DSurface9* pDestSurface) override;
+  // Sizes the viewport (0 keeps that side of it).
+  HRESULT ResizeBackBuffer(UINT Width, UINT Height) override;
 
   // The resources share this bookkeeping; defined in the .cpp.
   struct TResource;

@@ -99,7 +99,7 @@ TEST_F(Device, GetTransformReturnsExactlyWhatWasSet) {
   EXPECT_EQ(m_device->GetTransform(static_cast<D3DTRANSFORMSTATETYPE>(16), &m), D3DERR_INVALIDCALL);
 }
 
-TEST_F(Device, ViewportIsTheWholeBackBuffer) {
+TEST_F(Device, ViewportIsTheWholeBackBufferAtEverySize) {
   CreateDevice(40, 30);
   D3DVIEWPORT9 vp{};
   ASSERT_EQ(m_device->GetViewport(&vp), D3D_OK);
@@ -109,6 +109,29 @@ TEST_F(Device, ViewportIsTheWholeBackBuffer) {
   EXPECT_EQ(vp.Height, 30u);
   EXPECT_EQ(vp.MinZ, 0.0f);
   EXPECT_EQ(vp.MaxZ, 1.0f);
+
+  // A new size: the viewport and the read-back follow; offscreen there is no window to take a
+  // size from.
+  ASSERT_EQ(m_device->ResizeBackBuffer(64, 48), D3D_OK);
+  ASSERT_EQ(m_device->GetViewport(&vp), D3D_OK);
+  EXPECT_EQ(vp.Width, 64u);
+  EXPECT_EQ(vp.Height, 48u);
+  ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0, 255, 0), 1, 0), D3D_OK);
+  IDirect3DSurface9* s = nullptr;
+  ASSERT_EQ(m_device->CreateOffscreenPlainSurface(64, 48, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &s,
+                                                  nullptr),
+            D3D_OK);
+  ASSERT_EQ(m_device->GetBackBufferData(s), D3D_OK);
+  D3DLOCKED_RECT lr{};
+  ASSERT_EQ(s->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+  const auto* last = reinterpret_cast<const DWORD*>(static_cast<BYTE*>(lr.pBits) + 47 * lr.Pitch);
+  EXPECT_EQ(last[63], 0xFF00FF00u) << "the far corner of the new size";
+  s->UnlockRect();
+  s->Release();
+  EXPECT_EQ(m_device->ResizeBackBuffer(0, 0), D3DERR_INVALIDCALL);
+  EXPECT_EQ(m_device->ResizeBackBuffer(1u << 20, 48), D3DERR_INVALIDCALL);
+  ASSERT_EQ(m_device->GetViewport(&vp), D3D_OK);
+  EXPECT_EQ(vp.Width, 64u) << "a refused size changes nothing";
 }
 
 TEST_F(Device, CapsOfferAnyTextureSize) {

@@ -1,6 +1,7 @@
 // The device on a real window (on a private Xvfb): it draws into the window, Present stretches a
-// back buffer that kept its creation size over a resized window, GetFrontBufferData sees the
-// screen, and a window that disappears first leaves the device failing politely.
+// back buffer that kept its creation size over a resized window (one resized with the window
+// stays sharp), GetFrontBufferData sees the screen, and a window that disappears first leaves the
+// device failing politely.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -145,6 +146,42 @@ TEST_F(WindowDevice, PresentStretchesTheBackBufferOverAResizedWindow) {
   EXPECT_EQ(At(screen, w / 2 - 4, h - 4), 0xFFFF0000u);
   EXPECT_EQ(At(screen, w / 2 + 4, h / 2), 0xFF000000u);
   EXPECT_EQ(At(screen, 3 * w / 4, h / 4), 0xFF000000u);
+}
+
+// A window that grows (a saver's window when its monitor does) asks for a back buffer of its new
+// size: a rectangle of the frame then keeps its size in pixels instead of being stretched.
+TEST_F(WindowDevice, BackBufferResizedToTheWindowIsNotStretched) {
+  const QSize half(m_screen.width() / 2, m_screen.height() / 2);
+  Create(half);
+  m_window->resize(m_screen);
+  Settle(*m_window, m_screen);
+  ASSERT_EQ(m_device->ResizeBackBuffer(m_screen.width(), m_screen.height()), D3D_OK);
+  D3DVIEWPORT9 vp{};
+  m_device->GetViewport(&vp);
+  EXPECT_EQ(vp.Width, static_cast<DWORD>(m_screen.width()));
+  EXPECT_EQ(vp.Height, static_cast<DWORD>(m_screen.height()));
+  const RECT block{0, 0, 100, 50};
+  // As above, the first frame after a resize may land at the old size.
+  PresentFrame(1, &block, D3DCOLOR_XRGB(255, 0, 0));
+  PresentFrame(1, &block, D3DCOLOR_XRGB(255, 0, 0));
+  const auto screen = GrabScreen();
+  ASSERT_FALSE(screen.empty());
+  EXPECT_EQ(At(screen, 99, 49), 0xFFFF0000u);
+  EXPECT_EQ(At(screen, 100, 10), 0xFF000000u) << "stretched";
+  EXPECT_EQ(At(screen, 10, 50), 0xFF000000u) << "stretched";
+
+  // A size of its own; then the window's again (0, as at creation); inside a frame, refused.
+  ASSERT_EQ(m_device->ResizeBackBuffer(200, 100), D3D_OK);
+  m_device->GetViewport(&vp);
+  EXPECT_EQ(vp.Width, 200u);
+  EXPECT_EQ(vp.Height, 100u);
+  ASSERT_EQ(m_device->ResizeBackBuffer(0, 0), D3D_OK);
+  m_device->GetViewport(&vp);
+  EXPECT_EQ(vp.Width, static_cast<DWORD>(m_screen.width()));
+  EXPECT_EQ(vp.Height, static_cast<DWORD>(m_screen.height()));
+  ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+  EXPECT_EQ(m_device->ResizeBackBuffer(200, 100), D3DERR_INVALIDCALL);
+  EXPECT_EQ(m_device->EndScene(), D3D_OK);
 }
 
 TEST_F(WindowDevice, ClearAndPresentAllocateNothing) {
