@@ -101,6 +101,19 @@ BOOL CSaverWnd::OnSetCursor(CWnd* /*pWnd*/, UINT /*nHitTest*/, UINT /*message*/)
   return TRUE;
 }
 
+// The primary monitor may have moved or changed its size, and others come or gone: the window
+// covers the primary again and every other monitor gets its cover. The pointer has not moved, so
+// the place the first mouse move recorded moves with the window's corner.
+void CSaverWnd::OnDisplayChange(UINT nBitsPerPixel, int cxScreen, int cyScreen) {
+  RECT before{};
+  GetWindowRect(&before);  // where it was, in the new screen coordinates
+  MoveWindow(0, 0, cxScreen, cyScreen);
+  g_ptMouseStart.x += before.left;
+  g_ptMouseStart.y += before.top;
+  CoverOtherMonitors(this, SaverApp()->m_rgbBackground);
+  CBaseWnd::OnDisplayChange(nBitsPerPixel, cxScreen, cyScreen);
+}
+
 void CSaverWnd::OnDestroy() {
   PostQuitMessage(0);
   CBaseWnd::OnDestroy();

@@ -1,5 +1,6 @@
 // CSaverWnd: the full-screen window of saver mode. Hides the cursor and ends the saver at the
-// first key, button or mouse movement, or when another window takes the focus.
+// first key, button or mouse movement, or when another window takes the focus. Follows the
+// screen when monitors come, go or move while it runs.
 #pragma once
 
 #include "Render/BaseWnd.h"
@@ -23,6 +24,7 @@ class CSaverWnd : public CBaseWnd {
   void OnActivateApp(BOOL bActive, DWORD dwThreadID) override;
   BOOL OnNcActivate(BOOL bActive) override;
   BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;
+  void OnDisplayChange(UINT nBitsPerPixel, int cxScreen, int cyScreen) override;
   void OnDestroy() override;
 
  private:

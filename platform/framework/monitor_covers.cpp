@@ -67,6 +67,20 @@ std::vector<Cover>& Covers() {
   return covers;
 }
 
+std::unique_ptr<CCoverWindow> MakeCover(QWindow* owner, std::uint32_t colour, const RECT& rect) {
+  auto window = std::make_unique<CCoverWindow>(owner);
+  window->setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                   Qt::WindowDoesNotAcceptFocus);
+  window->setCursor(QCursor(Qt::BlankCursor));
+  PlaceWindowAt(window.get(), rect);
+  window->create();
+  PlaceWindowAt(window.get(), rect);
+  qrx::x11::FillWindowWith(static_cast<std::uint32_t>(window->winId()), colour);
+  window->setWindowStates(Qt::WindowFullScreen);  // a window manager's panels stay under it
+  window->setVisible(true);
+  return window;
+}
+
 }  // namespace
 
 void CoverOtherMonitors(CWnd* pOwner, COLORREF rgb) {
@@ -74,31 +88,35 @@ void CoverOtherMonitors(CWnd* pOwner, COLORREF rgb) {
   if (!owner || !qrx::x11::Connection()) return;
   const std::vector<qrx::x11::Monitor> monitors = qrx::x11::Monitors();
   const int primary = qrx::x11::PrimaryIndex(monitors);
+  if (primary < 0) return;
   const QPoint origin = ScreenOrigin();
   const std::uint32_t colour = (static_cast<std::uint32_t>(GetRValue(rgb)) << 16) |
                                (static_cast<std::uint32_t>(GetGValue(rgb)) << 8) | GetBValue(rgb);
-  if (primary < 0) return;
+  std::vector<RECT> areas;
   const qrx::x11::ScreenRect& saver = monitors[static_cast<size_t>(primary)].rect;
   for (int i = 0; i < static_cast<int>(monitors.size()); ++i) {
     if (i == primary) continue;
     // A monitor that shows part of the primary's area (a mirror) keeps showing the saver there.
     for (const qrx::x11::ScreenRect& m :
-         qrx::x11::AreaOutside(monitors[static_cast<size_t>(i)].rect, saver)) {
-      auto window = std::make_unique<CCoverWindow>(owner);
-      window->setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                       Qt::WindowDoesNotAcceptFocus);
-      window->setCursor(QCursor(Qt::BlankCursor));
-      const RECT rect{m.x - origin.x(), m.y - origin.y(), m.x - origin.x() + m.width,
-                      m.y - origin.y() + m.height};
-      PlaceWindowAt(window.get(), rect);
-      window->create();
-      PlaceWindowAt(window.get(), rect);
-      qrx::x11::FillWindowWith(static_cast<std::uint32_t>(window->winId()), colour);
-      window->setWindowStates(Qt::WindowFullScreen);  // a window manager's panels stay under it
-      window->setVisible(true);
-      Covers().push_back(Cover{pOwner, std::move(window)});
-    }
+         qrx::x11::AreaOutside(monitors[static_cast<size_t>(i)].rect, saver))
+      areas.push_back(RECT{m.x - origin.x(), m.y - origin.y(), m.x - origin.x() + m.width,
+                           m.y - origin.y() + m.height});
   }
+  // The owner's covers from before (the monitors changed) move to the new areas; none is taken
+  // down and made again under the pointer.
+  auto& covers = Covers();
+  size_t used = 0;
+  for (Cover& c : covers) {
+    if (c.owner != pOwner) continue;
+    if (used < areas.size())
+      PlaceWindowAt(c.window.get(), areas[used]);
+    else
+      c.owner = nullptr;  // one too many now
+    ++used;
+  }
+  std::erase_if(covers, [](const Cover& c) { return c.owner == nullptr; });
+  for (; used < areas.size(); ++used)
+    covers.push_back(Cover{pOwner, MakeCover(owner, colour, areas[used])});
 }
 
 void RemoveMonitorCovers(CWnd* pOwner) {

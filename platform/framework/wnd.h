@@ -99,6 +99,9 @@ class CWnd {
   virtual BOOL OnNcActivate(BOOL bActive);                                 // TRUE
   // FALSE: the class cursor stays. A handler that sets its own cursor returns TRUE.
   virtual BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
+  // The screen changed while the program runs: the primary monitor is now cxScreen x cyScreen
+  // device pixels. Nothing by default.
+  virtual void OnDisplayChange(UINT nBitsPerPixel, int cxScreen, int cyScreen);
 
  private:
   friend class CNativeWindow;

@@ -9,6 +9,7 @@
 #include "platform/d3d9/window_format.h"
 #include "platform/framework/app.h"
 #include "platform/framework/cursor.h"
+#include "platform/framework/display_change.h"
 #include "platform/framework/foreign.h"
 #include "platform/framework/host_watch.h"
 #include "platform/framework/monitor_covers.h"
@@ -52,6 +53,7 @@ BOOL CWnd::CreateNative(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindow
   }
   InstallX11EventFilter();
   WatchApplicationState();
+  WatchDisplayChanges();
 
   auto* native = new CNativeWindow(this);
   native->setSurfaceType(QSurface::OpenGLSurface);

@@ -54,6 +54,9 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       OnSize(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
       return 0;
+    case WM_DISPLAYCHANGE:
+      OnDisplayChange(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
+      return 0;
     case WM_KEYDOWN:
       OnKeyDown(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
       return 0;
@@ -99,6 +102,7 @@ void CWnd::PostNcDestroy() {}
 void CWnd::OnClose() { DestroyWindow(); }
 void CWnd::OnTimer(UINT_PTR) {}
 void CWnd::OnSize(UINT, int, int) {}
+void CWnd::OnDisplayChange(UINT, int, int) {}
 void CWnd::OnKeyDown(UINT, UINT, UINT) {}
 void CWnd::OnSysKeyDown(UINT nChar, UINT, UINT nFlags) {
   if (nChar == VK_F4 && (nFlags & KF_ALTDOWN)) SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);

@@ -24,10 +24,14 @@ bool HasRandrMonitors(xcb_connection_t* c) {
   return ok;
 }
 
+// The root's size now: RandR can change it after the connection's set-up data was written.
 ScreenRect RootRect(xcb_connection_t* c) {
-  const xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-  if (it.rem == 0) return {};
-  return ScreenRect{0, 0, it.data->width_in_pixels, it.data->height_in_pixels};
+  xcb_get_geometry_reply_t* geometry =
+      xcb_get_geometry_reply(c, xcb_get_geometry(c, Root()), nullptr);
+  if (geometry == nullptr) return {};
+  const ScreenRect root{0, 0, geometry->width, geometry->height};
+  std::free(geometry);
+  return root;
 }
 
 bool Encloses(const ScreenRect& outer, const ScreenRect& inner) {

@@ -17,6 +17,7 @@ struct ScreenRect {
 struct Monitor {
   ScreenRect rect;
   bool primary = false;  // as X marks it
+  bool operator==(const Monitor&) const = default;
 };
 
 // Every active monitor in the server's order (as DistinctMonitors leaves them); the whole root as

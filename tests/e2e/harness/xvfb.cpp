@@ -148,6 +148,30 @@ bool XvfbServer::SetMonitors(const std::vector<std::string>& monitors, std::stri
   return true;
 }
 
+bool XvfbServer::SetScreenSize(int width, int height, std::string* why) {
+  // Shrinking past an output's mode, xrandr switches the output off, sets the size, then fails to
+  // switch it on again and says so: the size it leaves is what counts.
+  std::string ignored;
+  RunXrandr(m_display, {"--fb", std::to_string(width) + "x" + std::to_string(height)}, &ignored);
+  ProcessOptions o;
+  o.path = FindOnPath("xrandr");
+  o.args = {"--current"};
+  o.env["DISPLAY"] = m_display;
+  const RunResult r = RunProgram(o, kStart);
+  const size_t at = r.out.find("current ");
+  int w = 0, h = 0;
+  if (at == std::string::npos || std::sscanf(r.out.c_str() + at, "current %d x %d", &w, &h) != 2 ||
+      w != width || h != height) {
+    if (why)
+      *why = "the screen did not take " + std::to_string(width) + "x" + std::to_string(height) +
+             ": " + ignored + r.out.substr(0, 200);
+    return false;
+  }
+  m_width = width;
+  m_height = height;
+  return true;
+}
+
 XvfbServer::~XvfbServer() { StopServer(m_pid); }
 
 }  // namespace e2e

@@ -31,6 +31,10 @@ class XvfbServer {
   // XScreenSaver's daemon needs to see one window per monitor), replacing those set before; an
   // empty list removes them. False (with the reason) when xrandr is missing or refuses.
   bool SetMonitors(const std::vector<std::string>& monitors, std::string* why = nullptr);
+  // Resizes the screen as "xrandr --fb WIDTHxHEIGHT" does, up to the size it started with; an
+  // output that no longer fits is switched off on the way. False (with the reason) when the
+  // screen does not take the size. Width() and Height() follow.
+  bool SetScreenSize(int width, int height, std::string* why = nullptr);
 
  private:
   XvfbServer() = default;
