@@ -16,7 +16,7 @@ PACKAGES=(
   weston xwayland qt6-wayland
   libfreetype-dev fonts-dejavu-core
   libgtest-dev lib3ds-dev
-  xvfb xauth x11-xserver-utils xscreensaver openbox
+  xvfb xauth x11-xserver-utils xscreensaver xsecurelock openbox
   # On most desktops; it starts a session bus for any D-Bus client that finds none.
   dbus-x11
   clang libclang-rt-14-dev

@@ -48,6 +48,14 @@ bool HasShownFirstFrame(const std::string& stderrText) {
   return stderrText.find(kFirstFrameTrace) != std::string::npos;
 }
 
+int FirstFramesShown(const std::string& stderrText) {
+  int n = 0;
+  for (size_t at = stderrText.find(kFirstFrameTrace); at != std::string::npos;
+       at = stderrText.find(kFirstFrameTrace, at + 1))
+    ++n;
+  return n;
+}
+
 std::string KeepPicture(const Image& picture, const std::string& name) {
   const char* dir = std::getenv("QRX_E2E_PICTURES");
   if (!dir || !*dir || picture.width <= 0 || picture.height <= 0) return {};

@@ -39,6 +39,8 @@ bool WaitForStderr(const ChildProcess& p, const std::string& text, milliseconds 
 bool WaitForFirstFrame(const ChildProcess& p, milliseconds timeout = kStart,
                        milliseconds interval = milliseconds(5));
 bool HasShownFirstFrame(const std::string& stderrText);
+// How many programs writing to this stderr (a host's savers) have shown their first frame.
+int FirstFramesShown(const std::string& stderrText);
 
 // Writes the picture as NAME.png into $QRX_E2E_PICTURES when that is set; returns the path or "".
 std::string KeepPicture(const Image& picture, const std::string& name);

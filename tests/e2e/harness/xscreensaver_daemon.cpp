@@ -1,7 +1,5 @@
 #include "xscreensaver_daemon.h"
 
-#include <unistd.h>
-
 #include <fstream>
 
 #include "tests/e2e/harness/timeouts.h"
@@ -10,27 +8,15 @@
 
 namespace e2e {
 
-namespace {
-
-// The user that tests run as root hand the daemon to.
-constexpr uid_t kNobody = 65534;
-
-}  // namespace
-
 std::string XScreenSaverDaemon::Missing() {
   for (const char* tool : {"xscreensaver", "xscreensaver-command"})
     if (FindOnPath(tool).empty())
       return std::string("Debian's xscreensaver (apt-get install xscreensaver): no ") + tool;
-  if (geteuid() == 0 && FindOnPath("setpriv").empty())
-    return "setpriv, to start the daemon as another user when running as root";
-  return {};
+  return HostUser::Missing();
 }
 
 XScreenSaverDaemon::XScreenSaverDaemon(const Sandbox& sandbox, std::string display)
-    : m_sandbox(sandbox), m_display(std::move(display)) {
-  m_asRoot = geteuid() == 0;
-  m_uid = m_asRoot ? kNobody : geteuid();
-}
+    : m_sandbox(sandbox), m_display(std::move(display)) {}
 
 XScreenSaverDaemon::~XScreenSaverDaemon() { Stop(); }
 
@@ -44,8 +30,8 @@ bool XScreenSaverDaemon::Configure(const std::string& command, std::string* why)
                          "unfade: False\n"
                          "programs: \"QRX Logo\" "
                       << command << "\n";
-  if (!m_sandbox.GiveTo(m_uid, m_asRoot ? kNobody : getegid())) {
-    if (why) *why = "cannot hand the sandbox to user " + std::to_string(m_uid);
+  if (!m_user.Take(m_sandbox)) {
+    if (why) *why = "cannot hand the sandbox to user " + std::to_string(m_user.Uid());
     return false;
   }
   return true;
@@ -76,27 +62,7 @@ void XScreenSaverDaemon::Stop() {
 
 ProcessOptions XScreenSaverDaemon::AsDaemonUser(const std::string& command,
                                                 std::vector<std::string> args) const {
-  ProcessOptions o;
-  if (m_asRoot) {
-    o.path = FindOnPath("setpriv");
-    o.args = {"--reuid=" + std::to_string(kNobody), "--regid=" + std::to_string(kNobody),
-              "--clear-groups", "--", FindOnPath(command.c_str())};
-    o.args.insert(o.args.end(), args.begin(), args.end());
-  } else {
-    o.path = FindOnPath(command.c_str());
-    o.args = std::move(args);
-  }
-  o.env = m_sandbox.Env();
-  o.env["DISPLAY"] = m_display;
-  o.env["PATH"] = "/usr/bin:/bin";
-  o.env["QT_LOGGING_RULES"] = "qrxlogo.*=true";
-  // A desktop session gives its programs a bus; here there is none, and none is started on the
-  // side (with dbus-x11 installed, a D-Bus client would start one that outlives the test).
-  o.env["DBUS_SESSION_BUS_ADDRESS"] = "disabled:";
-  o.unset = {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XSCREENSAVER_WINDOW",
-             "QRXLOGO_FORCE_D3D_FAILURE"};
-  o.workdir = m_sandbox.Home();
-  return o;
+  return m_user.Run(m_sandbox, m_display, command, std::move(args));
 }
 
 }  // namespace e2e

@@ -1,6 +1,6 @@
 // Debian's XScreenSaver daemon as a host for a test: run in the test's sandbox as a user it
 // accepts (it refuses to run hacks as root, so tests run as root hand it to nobody), with one
-// programs line, driven by xscreensaver-command. Depends on the harness and POSIX.
+// programs line, driven by xscreensaver-command. Depends on the harness (host_user.h).
 #pragma once
 
 #include <sys/types.h>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/harness/host_user.h"
 #include "tests/e2e/harness/process.h"
 #include "tests/e2e/harness/sandbox.h"
 
@@ -27,7 +28,7 @@ class XScreenSaverDaemon {
   XScreenSaverDaemon& operator=(const XScreenSaverDaemon&) = delete;
 
   // The user the daemon and its hacks run as.
-  uid_t Uid() const { return m_uid; }
+  uid_t Uid() const { return m_user.Uid(); }
   // Writes its settings: one mode (the one programs line, our command with its flags), no lock,
   // no splash, no fades; then hands the sandbox's home to its user.
   bool Configure(const std::string& command, std::string* why) const;
@@ -48,8 +49,7 @@ class XScreenSaverDaemon {
  private:
   const Sandbox& m_sandbox;
   std::string m_display;
-  bool m_asRoot = false;
-  uid_t m_uid = 0;
+  HostUser m_user;
   std::unique_ptr<ChildProcess> m_daemon;
   std::map<std::string, std::string> m_env;
 };

@@ -2,8 +2,6 @@
 // starts it in its window, the opening grows out of the desktop picture the daemon kept (on each
 // of two monitors, from that monitor's), the logo then runs over the background colour, and
 // deactivating ends it with nothing left behind.
-#include <sys/stat.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "tests/e2e/harness/host_processes.h"
+#include "tests/e2e/harness/host_user.h"
 #include "tests/e2e/harness/program_test.h"
 #include "tests/e2e/harness/xscreensaver_daemon.h"
 #include "tests/e2e/harness/pictures.h"
@@ -29,35 +28,6 @@ constexpr uint32_t kBackground = 0x204060;
 constexpr uint32_t kQuarterColours[4] = {0xC03030, 0x30C030, 0x3030C0, 0xC0C030};
 constexpr int kQuarterX[4] = {kScreenW / 4, 3 * kScreenW / 4, kScreenW / 4, 3 * kScreenW / 4};
 constexpr int kQuarterY[4] = {kScreenH / 4, kScreenH / 4, 3 * kScreenH / 4, 3 * kScreenH / 4};
-
-// The harness's own folders (sandboxes, captured output), of this test and of others running
-// beside it, come and go while this one runs: they are kept out of the scan.
-constexpr const char* kHarnessFolders[] = {"qrx-home-", "qrx-proc-"};
-
-// What the daemon's user owns in the places where temporary files go. Other file systems
-// mounted there (a chroot's /proc, say) hold no files of ours.
-std::set<std::string> TemporaryFilesOf(uid_t uid, const std::vector<fs::path>& places) {
-  std::set<std::string> files;
-  for (const fs::path& place : places) {
-    struct stat top {};
-    if (stat(place.c_str(), &top) != 0) continue;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(
-             place, fs::directory_options::skip_permission_denied, ec);
-         it != fs::recursive_directory_iterator(); it.increment(ec)) {
-      const std::string name = it->path().filename().string();
-      const bool harnessFolder = it.depth() == 0 && (name.rfind(kHarnessFolders[0], 0) == 0 ||
-                                                     name.rfind(kHarnessFolders[1], 0) == 0);
-      struct stat st {};
-      if (harnessFolder || lstat(it->path().c_str(), &st) != 0 || st.st_dev != top.st_dev) {
-        it.disable_recursion_pending();
-        continue;
-      }
-      if (st.st_uid == uid) files.insert(it->path());
-    }
-  }
-  return files;
-}
 
 // The four quarters, as the desktop the daemon will blank.
 Image QuartersPattern() {

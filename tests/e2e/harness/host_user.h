@@ -1,0 +1,45 @@
+// The user a real host runs as in a test: nobody when the tests run as root (XScreenSaver's
+// daemon refuses to start hacks as root, and the files a host's user leaves are then easy to tell
+// from everyone else's), the tests' own user otherwise; commands started as that user in the
+// test's sandbox, and the temporary files that user owns. Depends on the harness and POSIX.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/harness/process.h"
+#include "tests/e2e/harness/sandbox.h"
+
+namespace e2e {
+
+class HostUser {
+ public:
+  // Why hosts cannot run as another user here (as root, no setpriv); empty when they can.
+  static std::string Missing();
+
+  HostUser();
+  uid_t Uid() const { return m_uid; }
+  // Hands the sandbox's home and runtime folder to the user.
+  bool Take(const Sandbox& sandbox) const;
+  // The command (found on PATH, or a path) as the user in the sandbox's home on the display,
+  // with what a desktop session would give it and no more: no session bus (none is started on
+  // the side), no Wayland, no host window, our program's trace on.
+  ProcessOptions Run(const Sandbox& sandbox, const std::string& display, const std::string& command,
+                     std::vector<std::string> args) const;
+
+ private:
+  bool m_asRoot = false;
+  uid_t m_uid = 0;
+  gid_t m_gid = 0;
+};
+
+// The files the user owns in the places where temporary files go, other file systems mounted
+// there and the harness's own folders (sandboxes, captured output, which come and go while tests
+// run beside each other) left out.
+std::set<std::string> TemporaryFilesOf(uid_t uid, const std::vector<std::filesystem::path>& places);
+
+}  // namespace e2e
