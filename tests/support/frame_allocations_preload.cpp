@@ -8,8 +8,9 @@
 //   QRX_ALLOC_FROM_MS=N     the stretch starts with the first frame N ms after the first one
 //   QRX_ALLOC_TO_MS=M       and ends with the first frame M ms after it
 //
-// FILE then holds "frames F\nprogram P\ndriver D\nother-threads O\n" and, for each of the first
-// few allocations counted as the program's, "at" and its call stack (object+offset).
+// FILE then holds "frames F\nms T\nprogram P\ndriver D\nother-threads O\n" (T: how long the
+// stretch lasted) and, for each of the first few allocations counted as the program's, "at" and
+// its call stack (object+offset).
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <fcntl.h>
@@ -114,15 +115,15 @@ void Print(int fd, const char* format, ...) {
   [[maybe_unused]] const ssize_t written = write(fd, line, length);
 }
 
-void WriteReport(long frames) {
+void WriteReport(long frames, long ms) {
   const char* path = std::getenv("QRX_ALLOC_REPORT");
   if (path == nullptr) return;
   char temporary[4096];
   std::snprintf(temporary, sizeof temporary, "%s.part", path);
   const int fd = open(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return;
-  Print(fd, "frames %ld\nprogram %ld\ndriver %ld\nother-threads %ld\n", frames, g_program.load(),
-        g_driver.load(), g_other.load());
+  Print(fd, "frames %ld\nms %ld\nprogram %ld\ndriver %ld\nother-threads %ld\n", frames, ms,
+        g_program.load(), g_driver.load(), g_other.load());
   const int kept = g_keptCount.load() < kKeptStacks ? g_keptCount.load() : kKeptStacks;
   for (int k = 0; k < kept; ++k) {
     Print(fd, "at\n");
@@ -145,6 +146,7 @@ struct Stretch {
   long fromMs = 0;
   long toMs = 0;
   long firstSwapMs = -1;
+  long startMs = 0;
   long counted = -1;  // frames counted so far; -1 before the stretch, -2 after it
 };
 Stretch g_stretch;
@@ -192,13 +194,14 @@ void glXSwapBuffers(void* display, unsigned long drawable) {
   if (g_stretch.counted < 0) {
     if (now - g_stretch.firstSwapMs < g_stretch.fromMs) return;
     g_stretch.counted = 0;
+    g_stretch.startMs = now;
     g_counting = true;
     return;
   }
   ++g_stretch.counted;
   if (now - g_stretch.firstSwapMs < g_stretch.toMs) return;
   g_counting = false;
-  WriteReport(g_stretch.counted);
+  WriteReport(g_stretch.counted, now - g_stretch.startMs);
   g_stretch.counted = -2;
 }
 

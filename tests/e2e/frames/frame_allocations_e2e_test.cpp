@@ -7,10 +7,9 @@
 // pacer. The counts per frame are printed for the benchmark notes.
 #include <csignal>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "tests/e2e/harness/frame_counts.h"
 #include "tests/e2e/harness/program_test.h"
 
 namespace e2e {
@@ -20,31 +19,6 @@ namespace {
 // running clock.
 constexpr milliseconds kStretchFrom(8000);
 constexpr milliseconds kStretchTo(12000);
-
-struct Counts {
-  long frames = 0;
-  long program = 0;
-  long driver = 0;
-  long otherThreads = 0;
-  std::string stacks;  // where the program's first allocations were made
-};
-
-bool ReadCounts(const std::string& path, Counts* counts) {
-  std::ifstream in(path);
-  if (!in) return false;
-  std::string name;
-  long value = 0;
-  for (int i = 0; i < 4 && in >> name >> value;) {
-    if (name == "frames") counts->frames = value, ++i;
-    if (name == "program") counts->program = value, ++i;
-    if (name == "driver") counts->driver = value, ++i;
-    if (name == "other-threads") counts->otherThreads = value, ++i;
-  }
-  std::ostringstream rest;
-  rest << in.rdbuf();
-  counts->stacks = rest.str();
-  return true;
-}
 
 struct Mode {
   const char* name;
@@ -65,16 +39,13 @@ TEST_P(FrameAllocations, FramesAllocateNothingOutsideTheDriver) {
   }
   const std::string report = sandbox_.Root() + "/allocations";
   ProcessOptions o = Options(args);
-  o.env["LD_PRELOAD"] = FRAME_ALLOCATIONS_PRELOAD;
-  o.env["QRX_ALLOC_REPORT"] = report;
-  o.env["QRX_ALLOC_FROM_MS"] = std::to_string(kStretchFrom.count());
-  o.env["QRX_ALLOC_TO_MS"] = std::to_string(kStretchTo.count());
+  CountFrames(&o, report, kStretchFrom, kStretchTo);
   program_ = StartWith(o);
   ASSERT_NE(program_, nullptr);
   ASSERT_TRUE(WaitForFirstFrame(*program_)) << program_->Stderr();
-  Counts counts;
-  ASSERT_TRUE(
-      WaitFor([&] { return ReadCounts(report, &counts); }, kStretchTo + kStart, milliseconds(100)))
+  FrameCounts counts;
+  ASSERT_TRUE(WaitFor([&] { return ReadFrameCounts(report, &counts); }, kStretchTo + kStart,
+                      milliseconds(100)))
       << "no count came; stderr:\n"
       << program_->Stderr();
   program_->Signal(SIGTERM);
