@@ -141,6 +141,7 @@ void CScene::SetupCamera() {
 
 HRESULT CScene::Render() {
   const auto start = std::chrono::steady_clock::now();
+  const bool firstOfIntro = m_bStartIntro;
   m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, m_clrBackground, 1.0f, 0);
   if (SUCCEEDED(m_pDevice->BeginScene())) {
     AnimateFrame(*this);
@@ -151,6 +152,9 @@ HRESULT CScene::Render() {
     m_pDevice->EndScene();
   }
   const HRESULT hr = m_pDevice->Present(nullptr, nullptr, nullptr, nullptr);
+  // The opening runs from its first frame on the screen: that frame can take long to make (shaders
+  // built on first use, a slow or busy machine), and the time must not be cut from the opening.
+  if (firstOfIntro && g_script.introActive) g_script.effectStart = timeGetTime();
   if (m_fps.IsCreated()) {
     const std::chrono::duration<double, std::milli> busy = std::chrono::steady_clock::now() - start;
     m_fps.CountFrame(timeGetTime(), busy.count());

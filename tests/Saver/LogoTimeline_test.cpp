@@ -132,6 +132,27 @@ TEST_F(LogoTimeline, OpeningFadesTheLogoInAndTheDesktopOutWhileTheCameraPullsBac
   EXPECT_EQ(dest, DWORD{D3DBLEND_INVSRCALPHA});
 }
 
+// The opening counts from its first frame on the screen: a first frame that takes two seconds to
+// make (shaders built on first use, a busy machine) still leaves the whole opening to be seen.
+TEST_F(LogoTimeline, OpeningCountsFromItsFirstFrameOnTheScreen) {
+  fixture.Arrange();
+  bool first = true;
+  fixture.device.m_onPresent = [&] {
+    if (first) AdvanceFakeClock(2000);
+    first = false;
+  };
+  FrameAt(0);
+  ExpectLook({0.0f, true, 1.0f, 0.0f});
+  m_now += 2000;
+  fixture.device.m_onPresent = nullptr;
+  FrameAt(m_now + 5000);
+  ExpectLook({0.5f, true, 0.5f, 0.5f});
+  FrameAt(m_now + 4990);
+  EXPECT_TRUE(g_script.introActive);
+  FrameAt(m_now + 10);
+  EXPECT_FALSE(g_script.introActive);
+}
+
 // The closing plays the opening backwards from fully open over one second, whenever it starts:
 // ended during the opening, the logo jumps to opaque and the camera to rest first. The desktop
 // shows again only if it was captured. The frames after the second keep the last look.

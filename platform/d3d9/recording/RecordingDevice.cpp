@@ -164,6 +164,7 @@ HRESULT CRecordingDevice::EndScene() {
 
 HRESULT CRecordingDevice::Present(const RECT*, const RECT*, HWND, const void*) {
   Record(RecordedCall::Present);
+  if (m_onPresent) m_onPresent();
   return D3D_OK;
 }
 

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -103,6 +104,8 @@ class CRecordingDevice : public IDirect3DDevice9 {
   // The stored bytes of a vertex buffer created by this device (empty once released or when not
   // this device's).
   std::span<const BYTE> VertexBufferBytes(const IDirect3DVertexBuffer9* buffer) const;
+  // Called as each Present is recorded: a test's way to let time pass while a frame is shown.
+  std::function<void()> m_onPresent;
 
   // ---- ID3DUnknown: the device belongs to whoever made it; Release never deletes it ------------
   ULONG AddRef() override;
