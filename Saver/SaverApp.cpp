@@ -63,8 +63,10 @@ BOOL CSaverApp::StartPreview(long hostId) {
   HWND hHost = HWndFromNativeId(static_cast<unsigned long>(hostId));
   if (!hHost) return FALSE;
   CWnd* pHost = CWnd::FromHandle(hHost);
-  // A host that blanked the screen before starting us left the desktop's picture on its window.
-  qrx::d3d9::UseHostScreenshot(static_cast<unsigned long>(hostId));
+  // A host that blanked the screen before starting us left the desktop's picture on its window;
+  // a daemon that hands us its window (XSCREENSAVER_WINDOW) may still be storing it.
+  qrx::d3d9::UseHostScreenshot(static_cast<unsigned long>(hostId),
+                               std::getenv("XSCREENSAVER_WINDOW") != nullptr);
   RECT rc{};
   pHost->GetClientRect(&rc);
   auto* pWnd = new CBaseWnd(TRUE);

@@ -18,7 +18,9 @@ void SetFrontBufferSource(FrontBufferSource source);
 // For a window drawn inside a screen-saver host's window: the front buffer is the desktop picture
 // the host saved on that window before it blanked the screen, the window's part of it; when the
 // host saved none, what the screen shows where the host's window lies (not the primary monitor:
-// a host may have a window on each monitor), scaled to the size asked for.
-void UseHostScreenshot(unsigned long hostWindowId);
+// a host may have a window on each monitor), scaled to the size asked for. waitForIt: the host
+// keeps a picture as a rule (a screen-saver daemon's window), so one not there yet is waited for
+// a moment before the grab.
+void UseHostScreenshot(unsigned long hostWindowId, bool waitForIt = false);
 
 }  // namespace qrx::d3d9

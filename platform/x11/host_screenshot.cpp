@@ -2,8 +2,10 @@
 
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "platform/x11/display.h"
 #include "platform/x11/grab.h"
@@ -45,6 +47,17 @@ bool PixmapSize(xcb_connection_t* c, xcb_pixmap_t pixmap, int* width, int* heigh
 }
 
 }  // namespace
+
+bool WaitForHostScreenshot(std::uint32_t window, int limitMs) {
+  xcb_connection_t* c = Connection();
+  if (c == nullptr || window == 0) return false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  for (;;) {
+    if (ScreenshotPixmap(c, window) != XCB_NONE) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
 
 bool ReadHostScreenshot(std::uint32_t window, unsigned char* bits, int pitch, int width,
                         int height) {

@@ -16,4 +16,8 @@ namespace qrx::x11 {
 bool ReadHostScreenshot(std::uint32_t window, unsigned char* bits, int pitch, int width,
                         int height);
 
+// Waits up to limitMs for the window to name a screenshot (a host that keeps one may still be
+// storing it when it starts the saver); true as soon as it does, false once the time is up.
+bool WaitForHostScreenshot(std::uint32_t window, int limitMs);
+
 }  // namespace qrx::x11

@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/e2e/harness/pictures.h"
 #include "tests/e2e/harness/program_test.h"
 #include "tests/e2e/harness/root_requests.h"
 
@@ -53,6 +54,41 @@ TEST_F(HostWindowsE2E, InsideAHostWindowNothingIsAskedOfTheWindowManager) {
     else
       EXPECT_TRUE(heard.empty()) << "it asked:" << Joined(heard);
   }
+}
+
+// A daemon's window (XSCREENSAVER_WINDOW) whose desktop picture is stored only as the program
+// reads it: the program waits a moment for it instead of opening from the blanked window.
+TEST_F(HostWindowsE2E, ADaemonsPictureStoredLateIsWaitedFor) {
+  constexpr uint32_t kDesktop = 0x30C030;
+  constexpr int kW = 320, kH = 240;
+  const XWindow host = x_->CreateHostWindow(40, 30, kW, kH, 0x000000);
+  const XPixmap shot =
+      x_->CreatePixmap(Image{kW, kH, std::vector<uint32_t>(size_t(kW) * kH, kDesktop)});
+  ProcessOptions o = Options({"-root"});
+  o.env["XSCREENSAVER_WINDOW"] = HexId(host);
+  // The model's statistics are traced just before the picture is read.
+  o.env["QT_LOGGING_RULES"] = "qrxlogo.*=true";
+  // Every frame is the opening's first: the picture unfaded, however late it shows.
+  o.env["QRXLOGO_FAKE_TIME"] = "2026-12-15T15:30:00";
+  o.env["QRXLOGO_FAKE_CLOCK_FROZEN"] = "1";
+  program_ = StartWith(o);
+  ASSERT_NE(program_, nullptr);
+  ASSERT_TRUE(WaitForStderr(*program_, "Model statistics", kStart, milliseconds(1)))
+      << program_->Stderr();
+  x_->SetPixmapProperty(host, "_SCREENSAVER_SCREENSHOT", shot);
+  ASSERT_TRUE(WaitForFirstFrame(*program_)) << program_->Stderr();
+  Image shown;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        shown = x_->Grab(host);
+        return Near(shown.At(kW / 2, kH / 2), kDesktop) && Near(shown.At(2, 2), kDesktop) &&
+               Near(shown.At(kW - 3, kH - 3), kDesktop);
+      },
+      kRepaint))
+      << std::hex << "middle " << shown.At(kW / 2, kH / 2) << ", corner " << shown.At(2, 2);
+  program_->Signal(SIGTERM);
+  EXPECT_TRUE(EndsWith(*program_, "signal 15", kEndLimit));
+  x_->FreePixmap(shot);
 }
 
 // Both answer a geometry request, so they once passed for windows: the preview then drew into
