@@ -1,8 +1,11 @@
 // The real qrxlogo with XScreenSaver's flags: the answers on the console (help, version, bad
 // flags, with no display needed), and what the flags change on screen in a host's window.
+#include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "tests/e2e/harness/frame_counts.h"
 #include "tests/e2e/harness/program_test.h"
 
 namespace e2e {
@@ -143,6 +146,84 @@ TEST_F(FlagsE2E, FpsReadoutShowsInTheLowerLeftCorner) {
       EXPECT_FALSE(
           WaitFor([&] { return grab() && corner.Count(0xFFFFFF) > 0; }, milliseconds(1500)));
     }
+    End(std::move(p), host);
+  }
+}
+
+// -delay: the time between frames, as XScreenSaver gives it to its hacks (microseconds); the
+// frames are counted where they are handed to the window.
+TEST_F(FlagsE2E, DelayFlagSetsTheTimeBetweenFrames) {
+  const XWindow host = x_->CreateHostWindow(60, 40, 160, 120, 0xFF0000);
+  const struct {
+    const char* delay;
+    double perSecond;
+  } cases[] = {{"50000", 20.0}, {"100000", 10.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("-delay ") + c.delay);
+    const std::string report = sandbox_.Root() + "/frames-" + c.delay;
+    ProcessOptions o = Options({"-window-id", HexId(host), "-delay", c.delay});
+    CountFrames(&o, report, milliseconds(1000), milliseconds(4000));
+    auto p = StartWith(o);
+    ASSERT_NE(p, nullptr);
+    FrameCounts counts;
+    ASSERT_TRUE(
+        WaitFor([&] { return ReadFrameCounts(report, &counts); }, kStart + kRun, milliseconds(100)))
+        << p->Stderr();
+    Stop(*p);
+    // Never faster; slower only by what a frame costs on a busy machine.
+    EXPECT_LE(counts.PerSecond(), c.perSecond * 1.05) << counts.frames << " in " << counts.ms;
+    EXPECT_GE(counts.PerSecond(), c.perSecond * 0.7) << counts.frames << " in " << counts.ms;
+  }
+}
+
+// Where the logo stands: the extent of what differs from the background.
+struct Extent {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+Extent ExtentOf(const Image& picture, uint32_t background) {
+  Extent e{picture.width, picture.height, 0, 0};
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x)
+      if (picture.At(x, y) != background) {
+        e.left = std::min(e.left, x);
+        e.right = std::max(e.right, x + 1);
+        e.top = std::min(e.top, y);
+        e.bottom = std::max(e.bottom, y + 1);
+      }
+  return e;
+}
+
+// -pendulous swings the logo (its edges move from moment to moment over the swing's five
+// seconds); -no-pendulous keeps it still, though the stored option says otherwise.
+TEST_F(FlagsE2E, PendulousFlagSwingsTheLogoAndNoPendulousKeepsItStill) {
+  StoreOptions("Pendulous=1\n");
+  for (const bool swings : {true, false}) {
+    SCOPED_TRACE(swings ? "-pendulous" : "-no-pendulous");
+    const XWindow host = x_->CreateHostWindow(60, 40, kHostW, kHostH, 0xFF0000);
+    // Far from a full minute, when the rings spin whatever the option.
+    ProcessOptions o =
+        Options({"-window-id", HexId(host), swings ? "-pendulous" : "-no-pendulous"});
+    o.env["QRXLOGO_FAKE_TIME"] = "2026-12-15T15:30:05";
+    auto p = StartWith(o);
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(WaitForFirstFrame(*p)) << p->Stderr();
+    std::this_thread::sleep_for(kIntroOver);
+    // Over half a swing, every quarter of a second: where the logo's left and right edges are.
+    int leftmost = kHostW, rightmost = 0, leftEdgeMost = 0, rightEdgeLeast = kHostW;
+    for (int i = 0; i < 11; ++i) {
+      const Extent e = ExtentOf(x_->Grab(host), kDefaultGrey);
+      leftmost = std::min(leftmost, e.left);
+      leftEdgeMost = std::max(leftEdgeMost, e.left);
+      rightmost = std::max(rightmost, e.right);
+      rightEdgeLeast = std::min(rightEdgeLeast, e.right);
+      std::this_thread::sleep_for(milliseconds(250));
+    }
+    const int moved = std::max(leftEdgeMost - leftmost, rightmost - rightEdgeLeast);
+    if (swings)
+      EXPECT_GE(moved, 10) << "the edges moved by " << moved << " pixels at most";
+    else
+      EXPECT_EQ(moved, 0) << "the edges moved by " << moved << " pixels";
     End(std::move(p), host);
   }
 }
