@@ -17,6 +17,7 @@ PACKAGES=(
   libfreetype-dev fonts-dejavu-core
   libgtest-dev lib3ds-dev
   xvfb xauth x11-xserver-utils xscreensaver xsecurelock openbox
+  mate-screensaver dconf-gsettings-backend libglib2.0-bin dbus-daemon
   # On most desktops; it starts a session bus for any D-Bus client that finds none.
   dbus-x11
   clang libclang-rt-14-dev

@@ -51,6 +51,12 @@ std::vector<pid_t> ProcessesWithEnvironment(const std::string& name, const std::
   return pids;
 }
 
+std::string ProcessName(pid_t pid) {
+  std::string name = ReadFile("/proc/" + std::to_string(pid) + "/comm");
+  while (!name.empty() && name.back() == '\n') name.pop_back();
+  return name;
+}
+
 uid_t OwnerOf(pid_t pid) {
   struct stat st {};
   if (stat(("/proc/" + std::to_string(pid)).c_str(), &st) != 0) return static_cast<uid_t>(-1);

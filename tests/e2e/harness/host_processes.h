@@ -18,6 +18,8 @@ std::string EnvironmentValue(pid_t pid, const std::string& name);
 // The live processes (zombies aside) whose environment has name=value: what a program started,
 // whatever it became, carries the environment it was given.
 std::vector<pid_t> ProcessesWithEnvironment(const std::string& name, const std::string& value);
+// The process's name (its program file's name, as the kernel keeps it); empty when it is gone.
+std::string ProcessName(pid_t pid);
 // The user the process runs as; -1 when it is gone.
 uid_t OwnerOf(pid_t pid);
 
