@@ -12,7 +12,7 @@ cd "$(dirname "$0")"
 PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libqt6opengl6-dev libgl-dev libegl-dev libopengl-dev libglu1-mesa-dev
-  libx11-dev libx11-xcb-dev libxcb1-dev libxcb-randr0-dev libxcb-shm0-dev libxtst-dev
+  libx11-dev libx11-xcb-dev libxcb1-dev libxcb-randr0-dev libxcb-shm0-dev libxcb-glx0-dev libxtst-dev
   weston xwayland qt6-wayland
   libfreetype-dev fonts-dejavu-core
   libgtest-dev lib3ds-dev

@@ -3,20 +3,42 @@
 // alone) in the opening, with a desktop picture behind it, and in the running clock. What the
 // swap and the X server add is the peer benchmark's to measure.
 //
-// Usage: logo_frame_bench [FRAMES] [WIDTHxHEIGHT]   (300 frames a phase, 1920x1080)
+// Usage: logo_frame_bench [--window] [FRAMES] [WIDTHxHEIGHT]   (300 frames a phase, 1920x1080)
+//
+// --window draws into a window of that size on $DISPLAY instead, with the visual the saver gives
+// its windows: the window's own depth buffer and the swap to the X server are then part of each
+// frame. --window=qt lets Qt choose the visual (24 depth and 8 stencil bits), for comparison.
+//
+// Under callgrind each phase's frames are counted on their own, independent of the machine's
+// load (LP_NUM_THREADS=0 keeps llvmpipe's work on the counted thread):
+//   LP_NUM_THREADS=0 valgrind --tool=callgrind --collect-atstart=no logo_frame_bench 30
+// writes one profile per phase (callgrind.out.PID.1 the opening, .2 the running clock).
 #include <sys/resource.h>
 
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QThread>
+#include <QWindow>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#define CALLGRIND_DUMP_STATS_AT(name)
+#endif
 
 #include "Saver/MyScript.h"
 #include "Saver/Render/Scene.h"
 #include "Saver/SaverApp.h"
 #include "platform/d3d9/front_buffer.h"
+#include "platform/framework/app.h"
 #include "platform/framework/systime.h"
 
 namespace {
@@ -50,10 +72,14 @@ void Measure(const char* phase, CScene& scene, int frames, DWORD stepMs, UINT wi
                                                &surface, nullptr);
   const double cpu0 = ProcessCpuMs(), thread0 = ThreadCpuMs();
   const auto wall0 = std::chrono::steady_clock::now();
+  CALLGRIND_TOGGLE_COLLECT;
   for (int i = 0; i < frames; ++i) {
     AdvanceFakeClock(stepMs);
     scene.Render();
   }
+  // Each Present flushes, so with llvmpipe drawing on this thread the frames are done here.
+  CALLGRIND_TOGGLE_COLLECT;
+  CALLGRIND_DUMP_STATS_AT(phase);
   if (surface) scene.m_pDevice->GetBackBufferData(surface);
   const double wall =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall0).count();
@@ -63,14 +89,53 @@ void Measure(const char* phase, CScene& scene, int frames, DWORD stepMs, UINT wi
   if (surface) surface->Release();
 }
 
+struct BenchWindow final : HWND__ {
+  QWindow window;
+  QWindow* SurfaceWindow() override { return &window; }
+};
+
+// Shows the window (which the device has made) and waits (up to 2 s) until the X server has
+// mapped it at its size.
+void ShowWindow(BenchWindow& w, UINT width, UINT height) {
+  const QSize size(static_cast<int>(width), static_cast<int>(height));
+  w.window.show();
+  QElapsedTimer timer;
+  timer.start();
+  while (!(w.window.isExposed() && w.window.size() == size) && timer.elapsed() < 2000) {
+    QGuiApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(5);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool onWindow = argc > 1 && std::strncmp(argv[1], "--window", 8) == 0;
+  const bool qtVisual = onWindow && std::strcmp(argv[1], "--window=qt") == 0;
+  if (onWindow) {
+    --argc;
+    ++argv;
+  }
   const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
   UINT width = 1920, height = 1080;
   if (argc > 2 && std::sscanf(argv[2], "%ux%u", &width, &height) != 2) {
-    std::fprintf(stderr, "usage: logo_frame_bench [FRAMES] [WIDTHxHEIGHT]\n");
+    std::fprintf(stderr, "usage: logo_frame_bench [--window] [FRAMES] [WIDTHxHEIGHT]\n");
     return 2;
+  }
+  std::unique_ptr<QGuiApplication> app;
+  std::unique_ptr<BenchWindow> window;
+  if (onWindow) {
+    setenv("QT_QPA_PLATFORM", "xcb", 0);
+    std::uint32_t visual = 0;
+    if (!qtVisual && !HaveDisplay(nullptr, &visual)) {
+      std::fprintf(stderr, "logo_frame_bench: no X display\n");
+      return 1;
+    }
+    static QtCommandLine qtArgs(argv[0], visual);
+    app = std::make_unique<QGuiApplication>(qtArgs.argc, qtArgs.argv);
+    window = std::make_unique<BenchWindow>();
+    window->window.setFlags(Qt::Window | Qt::FramelessWindowHint);
+    window->window.setGeometry(0, 0, static_cast<int>(width), static_cast<int>(height));
   }
   // The model lies beside the programs in the build's bin folder.
   std::snprintf(g_szProgramFolder, sizeof g_szProgramFolder, "%s", QRX_BIN_DIR);
@@ -81,12 +146,15 @@ int main(int argc, char** argv) {
   qrx::d3d9::SetFrontBufferSource(StripedDesktop);
 
   auto* scene = new CScene;  // large: keep it off the stack
-  if (!scene->InitD3D(nullptr, width, height) || !scene->InitScene()) {
+  const bool ready =
+      onWindow ? scene->InitD3D(window.get(), 0, 0) : scene->InitD3D(nullptr, width, height);
+  if (!ready || !scene->InitScene()) {
     std::fprintf(stderr, "logo_frame_bench: no device or no model\n");
     return 1;
   }
   scene->m_clrBackground = D3DCOLOR_XRGB(0x66, 0x66, 0x66);
-  std::printf("the logo at %ux%u, offscreen\n", width, height);
+  if (window) ShowWindow(*window, width, height);
+  std::printf("the logo at %ux%u, %s\n", width, height, onWindow ? "in a window" : "offscreen");
   // The first frames build the shader variants; the opening then runs its ten seconds through
   // `frames` frames, and the clock after it at 60 frames a second.
   scene->Render();

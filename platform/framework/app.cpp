@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/d3d9/window_format.h"
 #include "platform/framework/profile.h"
 #include "platform/framework/session_environment.h"
 #include "platform/framework/signals.h"
@@ -75,7 +76,8 @@ void PostQuitMessage(int nExitCode) {
       Qt::QueuedConnection);
 }
 
-bool HaveDisplay(std::string* why) {
+bool HaveDisplay(std::string* why, std::uint32_t* deviceVisual) {
+  if (deviceVisual) *deviceVisual = 0;
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   if (platform && *platform && std::strncmp(platform, "xcb", 3) != 0) return true;
   const char* display = std::getenv("DISPLAY");
@@ -83,11 +85,22 @@ bool HaveDisplay(std::string* why) {
     if (why) *why = "no display: DISPLAY is not set (no X server to show windows on)";
     return false;
   }
-  xcb_connection_t* c = xcb_connect(display, nullptr);
+  int screen = 0;
+  xcb_connection_t* c = xcb_connect(display, &screen);
   const bool ok = c && xcb_connection_has_error(c) == 0;
+  if (ok && deviceVisual) *deviceVisual = qrx::d3d9::DeviceWindowVisual(c, screen);
   if (c) xcb_disconnect(c);
   if (!ok && why) *why = std::string("no display: cannot connect to the X server ") + display;
   return ok;
+}
+
+QtCommandLine::QtCommandLine(char* program, std::uint32_t visual) {
+  argv[0] = program;
+  if (visual == 0) return;
+  std::snprintf(m_visual, sizeof m_visual, "0x%x", visual);
+  argv[1] = m_visualSwitch;
+  argv[2] = m_visual;
+  argc = 3;
 }
 
 void PreferX11Platform() {
@@ -109,17 +122,17 @@ int AfxWinMain(int argc, char** argv) {
   if (!QCoreApplication::instance()) {
     PreferX11Platform();
     std::string why;
-    if (!HaveDisplay(&why)) {
+    std::uint32_t visual = 0;
+    if (!HaveDisplay(&why, &visual)) {
       std::fprintf(stderr, "%s: %s\n", app->m_pszAppName, why.c_str());
       return 1;
     }
-    // Qt only sees the program name: the saver's own switches (-s, -c:...) are not Qt's.
-    static int qtArgc = 1;
-    static char* qtArgv[] = {argc > 0 ? argv[0] : const_cast<char*>("program"), nullptr};
+    static char program[] = "program";
+    static QtCommandLine qtArgs(argc > 0 ? argv[0] : program, visual);
     UseOnlyASessionBusThatIsThere();
     {
       const CStartupRuntimeFolder runtime;
-      qapp = std::make_unique<QApplication>(qtArgc, qtArgv);
+      qapp = std::make_unique<QApplication>(qtArgs.argc, qtArgs.argv);
     }
     InstallTerminationSignals();
   }

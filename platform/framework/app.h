@@ -3,6 +3,7 @@
 // the check for a display. Depends on wnd.h, cursor.h, profile.h and Qt Widgets.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/framework/cursor.h"
@@ -67,8 +68,25 @@ int AfxWinMain(int argc, char** argv);
 void PostQuitMessage(int nExitCode);
 
 // Whether a GUI can start: an X server accepts a connection, or QT_QPA_PLATFORM names a platform
-// other than xcb (which is trusted). Otherwise false, with the reason in *why.
-bool HaveDisplay(std::string* why);
+// other than xcb (which is trusted). Otherwise false, with the reason in *why. With deviceVisual,
+// the X visual the device draws windows with on that server, while connected (0: none, or not X).
+bool HaveDisplay(std::string* why, std::uint32_t* deviceVisual = nullptr);
+
+// The command line Qt is started with: the program's name (not the saver's own switches, -s,
+// -c:...) and, when visual is not 0, the device's visual for every window ("-visual 0x…"): left
+// to itself, Qt would match one by its colour sizes alone. Lives as long as Qt's application.
+struct QtCommandLine {
+  QtCommandLine(char* program, std::uint32_t visual);
+  QtCommandLine(const QtCommandLine&) = delete;
+  QtCommandLine& operator=(const QtCommandLine&) = delete;
+
+  int argc = 1;
+  char* argv[4] = {};
+
+ private:
+  char m_visualSwitch[8] = "-visual";
+  char m_visual[16] = {};
+};
 
 // Sets QT_QPA_PLATFORM to xcb unless it names a platform already: the windows, host windows and
 // screen grabs are X's, so in a Wayland session the program runs through XWayland as on X.

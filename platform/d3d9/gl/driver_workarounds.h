@@ -22,10 +22,11 @@ namespace qrx::gl {
 void LinkDrawableSizeFix();
 
 // ---- packed-depth-stencil-clear ----------------------------------------------------------------
-// A window's depth buffer comes with 8 stencil bits beside 24 depth bits in each word. A
-// depth-only clear must keep the stencil bits, which makes a software renderer (llvmpipe) read
-// and mask every word; clearing both fills whole words. Done in gl_device.cpp (Clear clears the
-// stencil with the depth) and gl_window_format.cpp (the format that gives the packed words).
+// Where a window's depth buffer comes with 8 stencil bits beside 24 depth bits in each word (the
+// server offers no 16-bit depth visual, or Qt chose the window's visual), a depth-only clear must
+// keep the stencil bits, which makes a software renderer (llvmpipe) read and mask every word;
+// clearing both fills whole words. Done in gl_device.cpp (Clear clears the stencil with the depth)
+// and gl_window_format.cpp (the format Qt matches a visual with, which gives the packed words).
 
 // ---- unpaced-swap ------------------------------------------------------------------------------
 // Where vsync is not honoured (Xvfb, some drivers) a swap with interval 1 returns at once, and

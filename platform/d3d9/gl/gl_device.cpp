@@ -109,6 +109,8 @@ HRESULT GlDevice::InitGl() {
     DrainGlErrors();  // a default framebuffer with no depth attachment may report an error
     m_defaultHasDepth = depthBits > 0;
     m_defaultHasStencil = stencilBits > 0;
+    DeviceTrace("the window's framebuffer has %d depth and %d stencil bits", depthBits,
+                stencilBits);
   } else {
     if (!EnsureOffscreenTarget()) return D3DERR_OUTOFVIDEOMEMORY;
     m_target = m_fbo.get();

@@ -1,6 +1,11 @@
 // On its own so that the framework, which makes the windows, links no more of the device than
-// this.
+// this and the GLX configuration readers.
 #include "platform/d3d9/window_format.h"
+
+#include <vector>
+
+#include "platform/d3d9/gl/gl_trace.h"
+#include "platform/d3d9/gl/glx_configs.h"
 
 namespace qrx::d3d9 {
 
@@ -9,9 +14,10 @@ QSurfaceFormat DeviceWindowFormat() {
   format.setRenderableType(QSurfaceFormat::OpenGL);
   format.setVersion(3, 3);
   format.setProfile(QSurfaceFormat::CoreProfile);
+  // Only where the toolkit picks the visual itself: asked for no stencil, it takes Mesa's deepest
+  // (32-bit) depth buffer; 24 + 8 bits share one word, which Clear fills whole
+  // (packed-depth-stencil-clear).
   format.setDepthBufferSize(24);
-  // Nothing draws with stencil, but asking for none gets a 32-bit depth visual from Mesa's software
-  // GLX; 24 + 8 bits share one word, which Clear fills whole (packed-depth-stencil-clear).
   format.setStencilBufferSize(8);
   format.setAlphaBufferSize(0);
   format.setRedBufferSize(8);
@@ -20,6 +26,25 @@ QSurfaceFormat DeviceWindowFormat() {
   format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
   format.setSwapInterval(1);
   return format;
+}
+
+std::uint32_t DeviceWindowVisual(xcb_connection_t* connection, int screen) {
+  const std::vector<gl::GlxConfigTraits> configs = gl::ServerGlxConfigs(connection, screen);
+  const int best = gl::ChooseDeviceConfig(configs);
+  if (best < 0) {
+    gl::DeviceTrace(
+        "no GLX visual on the X server can show the device's frames (%zu "
+        "configurations): the toolkit chooses the windows' visual",
+        configs.size());
+    return 0;
+  }
+  const gl::GlxConfigTraits& chosen = configs[static_cast<size_t>(best)];
+  if (!gl::IsDeviceFormat(chosen))
+    gl::DeviceTrace(
+        "no GLX visual with a 16-bit depth buffer alone; visual 0x%x has %d depth, %d "
+        "stencil and %d alpha bits",
+        chosen.visual, chosen.depth, chosen.stencil, chosen.alpha);
+  return chosen.visual;
 }
 
 }  // namespace qrx::d3d9

@@ -283,6 +283,34 @@ TEST_F(SaverE2E, XScreenSaverHostWindowIsFilled) {
   }
 }
 
+// ---- The windows' framebuffer
+// --------------------------------------------------------------------
+
+// Every window that draws gets the device's 16-bit depth buffer with no stencil: the framework
+// gives Qt the device's visual and the context is made on that visual's configuration (Qt alone
+// matches visuals by colour and takes the deepest depth buffer on offer).
+TEST_F(SaverE2E, EveryWindowThatDrawsHasTheDevicesDepthBuffer) {
+  const XWindow host = x_->CreateHostWindow(50, 40, 300, 200, 0xFF0000);
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+  } cases[] = {{"the saver", {"/s"}},
+               {"a preview", {"/p", std::to_string(host)}},
+               {"XScreenSaver's window", {"-window-id", HexId(host)}},
+               {"the dialog's preview", {"/c"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcessOptions o = Options(c.args);
+    o.env["QT_LOGGING_RULES"] += ";qrxlogo.d3d9gl.debug=true";
+    auto p = StartWith(o);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(WaitForStderr(*p, "the window's framebuffer has 16 depth and 0 stencil bits"))
+        << p->Stderr();
+    Stop(*p);
+  }
+  x_->DestroyWindow(host);
+}
+
 // ---- Failures -----------------------------------------------------------------------------------
 
 TEST_F(SaverE2E, NoDisplaySaysSoAndFails) {
