@@ -129,6 +129,7 @@ int AfxWinMain(int argc, char** argv) {
     }
     static char program[] = "program";
     static QtCommandLine qtArgs(argc > 0 ? argv[0] : program, visual);
+    // Toolkit workarounds qt-dbus-autolaunch and qt-runtime-folder (toolkit_workarounds.h).
     UseOnlyASessionBusThatIsThere();
     {
       const CStartupRuntimeFolder runtime;

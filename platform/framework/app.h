@@ -74,7 +74,8 @@ bool HaveDisplay(std::string* why, std::uint32_t* deviceVisual = nullptr);
 
 // The command line Qt is started with: the program's name (not the saver's own switches, -s,
 // -c:...) and, when visual is not 0, the device's visual for every window ("-visual 0x…"): left
-// to itself, Qt would match one by its colour sizes alone. Lives as long as Qt's application.
+// to itself, Qt would match one by its colour sizes alone (toolkit workaround qt-visual-by-colour
+// in toolkit_workarounds.h). Lives as long as Qt's application.
 struct QtCommandLine {
   QtCommandLine(char* program, std::uint32_t visual);
   QtCommandLine(const QtCommandLine&) = delete;

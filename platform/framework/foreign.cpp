@@ -227,7 +227,8 @@ CWnd* ForeignWrapper(HWND hWnd) {
 }
 
 // Qt 6.4 neither sizes a child to a foreign parent nor notices the parent change or go, so the
-// parent's structure events are watched here.
+// parent's structure events are watched here (toolkit workaround qt-foreign-parent in
+// toolkit_workarounds.h).
 void FollowForeignParent(CWnd* child, HWND hWndParent) {
   xcb_connection_t* c = Connection();
   const unsigned long parent = ForeignId(hWndParent);

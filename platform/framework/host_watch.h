@@ -2,7 +2,8 @@
 // DestroyNotify events X has already sent say: a frame asks before it draws, and asking reads
 // only what has arrived, on an X connection of the framework's own (Qt reads its own connection
 // on a thread of its own and hands its events over later, sometimes after the next frame). No
-// request, no wait, nothing allocated unless an event has come. Depends on xcb.
+// request, no wait, nothing allocated unless an event has come. Part of toolkit workaround
+// qt-foreign-parent (toolkit_workarounds.h). Depends on xcb.
 #pragma once
 
 #include <cstdint>

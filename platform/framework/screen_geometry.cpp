@@ -52,7 +52,8 @@ void PlaceWindowAt(QWindow* window, const RECT& rect) {
   const QPoint offset = child ? QPoint(0, 0) : ScreenOrigin();
   const int x = rect.left + offset.x(), y = rect.top + offset.y();
   const int width = rect.right - rect.left, height = rect.bottom - rect.top;
-  // Qt's logical geometry first, so it knows the window's screen; then X's, exact at any scale.
+  // Qt's logical geometry first, so it knows the window's screen; then X's, exact at any scale
+  // (toolkit workaround qt-logical-geometry in toolkit_workarounds.h).
   const qreal dpr = window->devicePixelRatio();
   window->setGeometry(
       QRect(Round(x / dpr), Round(y / dpr), Round(width / dpr), Round(height / dpr)));

@@ -3,7 +3,8 @@
 // on every window it makes, a child too, and announces the withdrawal of every window it hides;
 // a host that watches the root (xsecurelock logs each) takes them for stray requests. The
 // program's own xcb_send_event, which Qt's calls reach (the framework's CMakeLists.txt exports
-// it), drops those and passes every other event on to libxcb. Depends on nothing.
+// it), drops those and passes every other event on to libxcb: toolkit workaround
+// qt-wm-requests-in-host (toolkit_workarounds.h). Depends on nothing.
 #pragma once
 
 #include <cstdint>

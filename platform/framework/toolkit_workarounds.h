@@ -1,0 +1,37 @@
+// Every workaround for a lack or a habit of the toolkit (Qt 6.4 on X11), each named once here with
+// its reason and where it is done; the code that does it carries the name. Drivers' faults are
+// listed in platform/d3d9/gl/driver_workarounds.h. Nothing here is compiled: a list to read.
+#pragma once
+
+// ---- qt-foreign-parent -------------------------------------------------------------------------
+// Qt reports 0x0 for a window made with QWindow::fromWinId and follows neither its resizes nor its
+// destruction. The parent's structure events are selected and handled by the framework
+// (foreign.cpp FollowForeignParent: size; host_watch.cpp: the host's and our DestroyNotify read
+// on a connection of our own before each tick, without a request).
+
+// ---- qt-wm-requests-in-host --------------------------------------------------------------------
+// Qt sends _NET_WM_STATE client messages to the root for every window it makes, a child inside
+// another program's window too, and an ICCCM withdrawal when it hides one; a host that watches the
+// root (xsecurelock) takes them for stray requests, and no Qt setting turns them off. The program's
+// own xcb_send_event drops those about a window inside a host (wm_requests.cpp, noted by
+// wnd_lifecycle.cpp while Qt makes and destroys the window).
+
+// ---- qt-dbus-autolaunch ------------------------------------------------------------------------
+// Qt's accessibility bridge connects to the session bus; with no bus and dbus-x11 installed,
+// libdbus launches a dbus-daemon that outlives the program and its X server. Without a bus the
+// program gives D-Bus an address nothing connects to (session_environment.cpp
+// UseOnlyASessionBusThatIsThere, called by app.cpp before Qt starts).
+
+// ---- qt-runtime-folder -------------------------------------------------------------------------
+// Without XDG_RUNTIME_DIR (hosts that pass a handful of variables) Qt warns at start and makes
+// /tmp/runtime-USER for good. A private folder stands in while Qt starts (session_environment.cpp
+// CStartupRuntimeFolder, app.cpp).
+
+// ---- qt-logical-geometry -----------------------------------------------------------------------
+// At a fractional scale Qt places windows in logical pixels, and logical sizes times the factor
+// can be a pixel off the screen. Windows are placed again in device pixels through X
+// (screen_geometry.cpp PlaceWindowAt, platform/x11/windows.cpp PlaceWindow).
+
+// ---- qt-visual-by-colour -----------------------------------------------------------------------
+// Qt picks a window's X visual by its colour sizes alone, whatever depth buffer the device wants.
+// The device's visual is given to Qt on its command line (app.h QtCommandLine, "-visual").
