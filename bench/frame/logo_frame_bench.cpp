@@ -15,16 +15,11 @@
 // writes one profile per phase (callgrind.out.PID.1 the opening, .2 the running clock).
 #include <sys/resource.h>
 
-#include <QElapsedTimer>
-#include <QGuiApplication>
-#include <QThread>
-#include <QWindow>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <memory>
 #include <string>
 
 #if __has_include(<valgrind/callgrind.h>)
@@ -35,10 +30,7 @@
 #endif
 
 #include "Saver/MyScript.h"
-#include "Saver/Render/Scene.h"
-#include "Saver/SaverApp.h"
-#include "platform/d3d9/front_buffer.h"
-#include "platform/framework/app.h"
+#include "bench_scene.h"
 #include "platform/framework/systime.h"
 
 namespace {
@@ -53,15 +45,6 @@ double ThreadCpuMs() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-// A desktop worth fading: diagonal stripes of two colours.
-bool StripedDesktop(BYTE* bits, int pitch, int width, int height) {
-  for (int y = 0; y < height; ++y) {
-    auto* row = reinterpret_cast<DWORD*>(bits + static_cast<std::ptrdiff_t>(y) * pitch);
-    for (int x = 0; x < width; ++x) row[x] = ((x + y) / 16) % 2 ? 0xFF3465A4u : 0xFFD3D7CFu;
-  }
-  return true;
 }
 
 // Draws frames, each stepMs of clock later than the last, and reads the last one back (which
@@ -89,80 +72,27 @@ void Measure(const char* phase, CScene& scene, int frames, DWORD stepMs, UINT wi
   if (surface) surface->Release();
 }
 
-struct BenchWindow final : HWND__ {
-  QWindow window;
-  QWindow* SurfaceWindow() override { return &window; }
-};
-
-// Shows the window (which the device has made) and waits (up to 2 s) until the X server has
-// mapped it at its size.
-void ShowWindow(BenchWindow& w, UINT width, UINT height) {
-  const QSize size(static_cast<int>(width), static_cast<int>(height));
-  w.window.show();
-  QElapsedTimer timer;
-  timer.start();
-  while (!(w.window.isExposed() && w.window.size() == size) && timer.elapsed() < 2000) {
-    QGuiApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(5);
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool onWindow = argc > 1 && std::strncmp(argv[1], "--window", 8) == 0;
-  const bool qtVisual = onWindow && std::strcmp(argv[1], "--window=qt") == 0;
-  if (onWindow) {
-    --argc;
-    ++argv;
-  }
+  const BenchTarget target = TakeTarget(&argc, &argv);
   const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
   UINT width = 1920, height = 1080;
   if (argc > 2 && std::sscanf(argv[2], "%ux%u", &width, &height) != 2) {
-    std::fprintf(stderr, "usage: logo_frame_bench [--window] [FRAMES] [WIDTHxHEIGHT]\n");
+    std::fprintf(stderr, "usage: logo_frame_bench [--window[=qt]] [FRAMES] [WIDTHxHEIGHT]\n");
     return 2;
   }
-  std::unique_ptr<QGuiApplication> app;
-  std::unique_ptr<BenchWindow> window;
-  if (onWindow) {
-    setenv("QT_QPA_PLATFORM", "xcb", 0);
-    std::uint32_t visual = 0;
-    if (!qtVisual && !HaveDisplay(nullptr, &visual)) {
-      std::fprintf(stderr, "logo_frame_bench: no X display\n");
-      return 1;
-    }
-    static QtCommandLine qtArgs(argv[0], visual);
-    app = std::make_unique<QGuiApplication>(qtArgs.argc, qtArgs.argv);
-    window = std::make_unique<BenchWindow>();
-    window->window.setFlags(Qt::Window | Qt::FramelessWindowHint);
-    window->window.setGeometry(0, 0, static_cast<int>(width), static_cast<int>(height));
-  }
-  // The model lies beside the programs in the build's bin folder.
-  std::snprintf(g_szProgramFolder, sizeof g_szProgramFolder, "%s", QRX_BIN_DIR);
-  FakeClock clock{};
-  clock.stStart = SYSTEMTIME{2026, 12, 0, 15, 10, 8, 30, 0};
-  clock.bFrozen = true;
-  SetFakeClock(&clock);
-  qrx::d3d9::SetFrontBufferSource(StripedDesktop);
-
-  auto* scene = new CScene;  // large: keep it off the stack
-  const bool ready =
-      onWindow ? scene->InitD3D(window.get(), 0, 0) : scene->InitD3D(nullptr, width, height);
-  if (!ready || !scene->InitScene()) {
-    std::fprintf(stderr, "logo_frame_bench: no device or no model\n");
-    return 1;
-  }
-  scene->m_clrBackground = D3DCOLOR_XRGB(0x66, 0x66, 0x66);
-  if (window) ShowWindow(*window, width, height);
-  std::printf("the logo at %ux%u, %s\n", width, height, onWindow ? "in a window" : "offscreen");
+  BenchScene bench(target, width, height, argv[0]);
+  if (!bench.Ready()) return 1;
+  CScene& scene = bench.Scene();
+  std::printf("the logo at %ux%u, %s\n", width, height,
+              bench.OnWindow() ? "in a window" : "offscreen");
   // The first frames build the shader variants; the opening then runs its ten seconds through
   // `frames` frames, and the clock after it at 60 frames a second.
-  scene->Render();
-  Measure("opening", *scene, frames, 9900 / static_cast<DWORD>(frames), width, height);
+  scene.Render();
+  Measure("opening", scene, frames, 9900 / static_cast<DWORD>(frames), width, height);
   AdvanceFakeClock(1500);
-  scene->Render();
-  Measure("running", *scene, frames, 16, width, height);
-  scene->Cleanup();
-  delete scene;
+  scene.Render();
+  Measure("running", scene, frames, 16, width, height);
   return 0;
 }

@@ -78,6 +78,9 @@ HRESULT GlDevice::InitGl() {
   }
   DrainGlErrors();
   m_depthRange = SetUpDepthRange(ClipControlAllowed());
+  DeviceTrace("OpenGL %d.%d, depth %s", major, minor,
+              m_depthRange == DepthRange::kClipControl ? "by glClipControl"
+                                                       : "remapped in the vertex shader");
   // The variant for untextured drawing is built now, so a context that cannot run our shaders
   // is refused here rather than at the first draw.
   if (SelectVariant() == nullptr) return D3DERR_NOTAVAILABLE;
