@@ -232,7 +232,19 @@ HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, m_texture->Name());
   }
-  glDrawArrays(mode, static_cast<GLint>(StartVertex), static_cast<GLsizei>(count));
+  // A triangle list shades each vertex it repeats once (a software renderer shades every vertex
+  // it is given); the triangles are the same.
+  GLuint elements = 0;
+  GLenum indexType = 0;
+  if (mode == GL_TRIANGLES &&
+      m_stream->SharedVertexIndices(m_streamOffset, stride, layout.stride, &elements, &indexType)) {
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, elements);
+    const size_t indexBytes = indexType == GL_UNSIGNED_SHORT ? 2 : 4;
+    glDrawRangeElements(mode, 0, StartVertex + count - 1, static_cast<GLsizei>(count), indexType,
+                        ByteOffset(std::uintptr_t{StartVertex} * indexBytes));
+  } else {
+    glDrawArrays(mode, static_cast<GLint>(StartVertex), static_cast<GLsizei>(count));
+  }
   CheckGlError("DrawPrimitive");
   return D3D_OK;
 }

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "platform/d3d9/gl/d3d_gl_differences.h"
 #include "platform/d3d9/gl/gl_device.h"
+#include "platform/d3d9/gl/gl_shared_vertices.h"
 
 namespace qrx::gl {
 
@@ -45,8 +47,12 @@ GlVertexBuffer::GlVertexBuffer(GlDevice* device, UINT length) : m_device(device)
 
 GlVertexBuffer::~GlVertexBuffer() {
   m_device->ForgetResource(this);
-  if (!m_device->MakeCurrent()) m_buffer.Abandon();
+  if (!m_device->MakeCurrent()) {
+    m_buffer.Abandon();
+    m_indices.Abandon();
+  }
   m_buffer.Reset();
+  m_indices.Reset();
   m_device->Release();
 }
 
@@ -93,6 +99,9 @@ HRESULT GlVertexBuffer::Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData,
   }
   *ppbData = m_mapped + OffsetToLock;
   ++m_lockCount;
+  // Any lock may write.
+  if (m_indicesValid || m_indices) m_rewrittenAfterDraw = true;
+  m_indicesValid = false;
   return D3D_OK;
 }
 
@@ -104,6 +113,45 @@ HRESULT GlVertexBuffer::Unlock() {
   glBindBuffer(GL_COPY_WRITE_BUFFER, m_buffer.get());
   glUnmapBuffer(GL_COPY_WRITE_BUFFER);
   return D3D_OK;
+}
+
+bool GlVertexBuffer::SharedVertexIndices(UINT offset, UINT stride, UINT vertexBytes,
+                                         GLuint* elements, GLenum* type) {
+  if (!m_indicesValid || m_indexOffset != offset || m_indexStride != stride ||
+      m_indexVertexBytes != vertexBytes) {
+    m_indicesValid = false;
+    if (m_rewrittenAfterDraw || IsLocked() || stride == 0 || vertexBytes > stride ||
+        offset > m_length || m_length - offset < vertexBytes)
+      return false;
+    const size_t count = (m_length - offset - vertexBytes) / stride + 1;
+    glBindBuffer(GL_COPY_READ_BUFFER, m_buffer.get());
+    const auto* bytes = static_cast<const BYTE*>(
+        glMapBufferRange(GL_COPY_READ_BUFFER, 0, m_length, GL_MAP_READ_BIT));
+    if (bytes == nullptr) return false;
+    const std::vector<std::uint32_t> first =
+        FirstEqualVertices(bytes + offset, count, stride, vertexBytes);
+    glUnmapBuffer(GL_COPY_READ_BUFFER);
+    if (!m_indices) m_indices = GlBuffer::Create();
+    glBindBuffer(GL_COPY_WRITE_BUFFER, m_indices.get());
+    if (count <= 0x10000) {
+      std::vector<std::uint16_t> narrow(first.begin(), first.end());
+      glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(narrow.size() * 2), narrow.data(),
+                   GL_STATIC_DRAW);
+      m_indexType = GL_UNSIGNED_SHORT;
+    } else {
+      glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(first.size() * 4), first.data(),
+                   GL_STATIC_DRAW);
+      m_indexType = GL_UNSIGNED_INT;
+    }
+    if (GlOutOfMemory()) return false;
+    m_indexOffset = offset;
+    m_indexStride = stride;
+    m_indexVertexBytes = vertexBytes;
+    m_indicesValid = true;
+  }
+  *elements = m_indices.get();
+  *type = m_indexType;
+  return true;
 }
 
 // ---- Texture -----------------------------------------------------------------------------------

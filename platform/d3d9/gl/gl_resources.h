@@ -35,6 +35,15 @@ class GlVertexBuffer final : public RefCounted<IDirect3DVertexBuffer9> {
   UINT Length() const { return m_length; }
   bool IsLocked() const { return m_lockCount > 0; }
 
+  // Indices that draw the buffer's vertices (from offset, stride apart, the first vertexBytes of
+  // each compared) with each vertex that repeats an earlier one replaced by that one: a GL element
+  // buffer and its index type. Made at the first call for a layout and kept until the next lock.
+  // False when they cannot be made (no memory, not one vertex) or are not worth it: a buffer
+  // rewritten after it was drawn is drawn as it is (finding the repeats allocates, and a frame
+  // loop does not).
+  bool SharedVertexIndices(UINT offset, UINT stride, UINT vertexBytes, GLuint* elements,
+                           GLenum* type);
+
  private:
   GlVertexBuffer(GlDevice* device, UINT length);
   ~GlVertexBuffer() override;
@@ -44,6 +53,13 @@ class GlVertexBuffer final : public RefCounted<IDirect3DVertexBuffer9> {
   GlBuffer m_buffer;
   int m_lockCount = 0;
   BYTE* m_mapped = nullptr;
+
+  // SharedVertexIndices' for one layout.
+  GlBuffer m_indices;
+  GLenum m_indexType = 0;
+  UINT m_indexOffset = 0, m_indexStride = 0, m_indexVertexBytes = 0;
+  bool m_indicesValid = false;
+  bool m_rewrittenAfterDraw = false;
 };
 
 // The texels live in GL only: a picture the size of the screen is not kept twice. A lock hands
