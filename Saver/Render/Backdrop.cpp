@@ -123,12 +123,17 @@ void DrawBackdrop(CScene& scene) {
   const TBackdrop& backdrop = scene.m_backdrop;
   if (!device || !backdrop.pTexture || !backdrop.pQuad) return;
   device->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
+  // The quad's plane lies 620 units behind the logo's centre and no part of the logo comes 200
+  // units from that centre however it turns or swings: the quad's depth would decide no pixel, so
+  // it is neither tested nor written (the frame's depth work over the whole screen, saved).
+  device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
   device->SetTexture(0, backdrop.pTexture);
   device->SetMaterial(&scene.m_mtrlBackdrop);
   device->SetStreamSource(0, backdrop.pQuad, 0, sizeof(TBackdropVertex));
   device->SetFVF(kBackdropFVF);
   device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
   device->SetTexture(0, nullptr);
+  device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
   device->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
 }
 

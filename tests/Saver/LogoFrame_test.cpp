@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -12,6 +15,7 @@
 #include "Saver/Render/Backdrop.h"
 #include "platform/d3d9/recording/RecordingDevice.h"
 #include "platform/framework/systime.h"
+#include "tests/Saver/LogoFixture.h"
 #include "tests/support/allocation_counter.h"
 
 namespace {
@@ -96,6 +100,38 @@ TEST_F(LogoFrame, ClockMovesTheNamedParts) {
   m_scene->Render();
   EXPECT_FALSE(g.ringSpinActive);
   EXPECT_FALSE(g.ringOuter->bMotion);
+}
+
+// The backdrop is drawn without depth (Backdrop.cpp), which needs every drawn part of the logo in
+// front of its plane however the part turns or swings. Every motion turns about an axis through
+// the origin, or a text piece about its placement: so no point of a part comes further from the
+// origin than its placement's length plus its own farthest vertex.
+TEST_F(LogoFrame, EveryPartStaysInFrontOfTheBackdrop) {
+  float reach = 0;
+  int meshes = 0;
+  std::vector<const T3dGroup*> groups = {m_scene->m_model.m_pRoot};
+  while (!groups.empty()) {
+    const T3dGroup* group = groups.back();
+    groups.pop_back();
+    for (int i = 0; i < group->nChildren; ++i) {
+      const T3dChild& child = group->children[static_cast<size_t>(i)];
+      if (child.nKind == CHILD_GROUP) {
+        groups.push_back(static_cast<const T3dGroup*>(child.pNode));
+        continue;
+      }
+      const auto* mesh = static_cast<const T3dMesh*>(child.pNode);
+      const D3DXMATRIX& p = mesh->matPlacement;
+      const float moved = mesh->bPlacement ? std::hypot(p._41, p._42, p._43) : 0.0f;
+      float radius = 0;
+      for (const D3DXVECTOR3& v : logo_fixture::Positions(m_device, *mesh))
+        radius = std::max(radius, std::hypot(v.x, v.y, v.z));
+      reach = std::max(reach, moved + radius);
+      ++meshes;
+    }
+  }
+  EXPECT_EQ(meshes, 52);
+  EXPECT_LT(reach, -BackdropCorner.y) << "a part can reach the backdrop's plane";
+  std::printf("[ measured ] the logo reaches %.1f units from its centre\n", reach);
 }
 
 // With the frame-rate readout on, frames still allocate nothing, its renewals included.

@@ -286,7 +286,9 @@ TEST_F(BackdropTest, SceneWithoutDeviceIsRefused) {
 
 // ---- Drawing and release ------------------------------------------------------------------------
 
-TEST_F(BackdropTest, DrawSetsUpTheQuadDrawsOneStripAndRestoresTextureAndSpecular) {
+// The quad lies behind the whole logo, so it is drawn without depth; depth, texture and specular
+// are as before afterwards.
+TEST_F(BackdropTest, DrawSetsUpTheQuadDrawsOneStripAndRestoresTheStates) {
   ASSERT_EQ(CaptureBackdrop(scene), 1);
   auto textureObject = device.Calls(RecordedCall::CreateTexture).at(0).object;
   auto quadObject = device.Calls(RecordedCall::CreateVertexBuffer).at(0).object;
@@ -300,12 +302,14 @@ TEST_F(BackdropTest, DrawSetsUpTheQuadDrawsOneStripAndRestoresTextureAndSpecular
   };
   const Step steps[] = {
       {RecordedCall::SetRenderState, D3DRS_SPECULARENABLE, FALSE, 0},
+      {RecordedCall::SetRenderState, D3DRS_ZENABLE, D3DZB_FALSE, 0},
       {RecordedCall::SetTexture, 0, 0, 0},
       {RecordedCall::SetMaterial, 0, 0, 0},
       {RecordedCall::SetStreamSource, 0, 0, 32},
       {RecordedCall::SetFVF, 0x112, 0, 0},
       {RecordedCall::DrawPrimitive, D3DPT_TRIANGLESTRIP, 0, 2},
       {RecordedCall::SetTexture, 0, 0, 0},
+      {RecordedCall::SetRenderState, D3DRS_ZENABLE, D3DZB_TRUE, 0},
       {RecordedCall::SetRenderState, D3DRS_SPECULARENABLE, TRUE, 0},
   };
   ASSERT_EQ(log.size(), std::size(steps));
@@ -316,11 +320,11 @@ TEST_F(BackdropTest, DrawSetsUpTheQuadDrawsOneStripAndRestoresTextureAndSpecular
     EXPECT_EQ(log[i].args[1], steps[i].a1);
     EXPECT_EQ(log[i].args[2], steps[i].a2);
   }
-  EXPECT_EQ(log[1].object, textureObject);
-  EXPECT_EQ(log[3].object, quadObject);
-  EXPECT_EQ(log[6].object, nullptr);
+  EXPECT_EQ(log[2].object, textureObject);
+  EXPECT_EQ(log[4].object, quadObject);
+  EXPECT_EQ(log[7].object, nullptr);
   // The fade's alpha travels with the material.
-  EXPECT_EQ(std::memcmp(&log[2].material, &scene.m_mtrlBackdrop, sizeof(D3DMATERIAL9)), 0);
+  EXPECT_EQ(std::memcmp(&log[3].material, &scene.m_mtrlBackdrop, sizeof(D3DMATERIAL9)), 0);
 }
 
 TEST_F(BackdropTest, ReleaseGoesQuadThenTextureAndOnlyOnce) {
