@@ -1,5 +1,7 @@
 #include "bench_scene.h"
 
+#include <xcb/xcb.h>
+
 #include <QElapsedTimer>
 #include <QThread>
 #include <cstdio>
@@ -53,12 +55,14 @@ BenchScene::BenchScene(BenchTarget target, UINT width, UINT height, char* progra
   if (target.window) {
     setenv("QT_QPA_PLATFORM", "xcb", 0);
     std::uint32_t visual = 0;
-    if (!target.qtVisual && !HaveDisplay(nullptr, &visual)) {
+    xcb_connection_t* probe = nullptr;
+    if (!target.qtVisual && !HaveDisplay(nullptr, &visual, &probe)) {
       std::fprintf(stderr, "no X display\n");
       return;
     }
     static QtCommandLine qtArgs(program, visual);
     m_app = std::make_unique<QGuiApplication>(qtArgs.argc, qtArgs.argv);
+    if (probe) xcb_disconnect(probe);
     m_window = std::make_unique<BenchWindow>();
     m_window->window.setFlags(Qt::Window | Qt::FramelessWindowHint);
     m_window->window.setGeometry(0, 0, static_cast<int>(width), static_cast<int>(height));

@@ -76,8 +76,9 @@ void PostQuitMessage(int nExitCode) {
       Qt::QueuedConnection);
 }
 
-bool HaveDisplay(std::string* why, std::uint32_t* deviceVisual) {
+bool HaveDisplay(std::string* why, std::uint32_t* deviceVisual, xcb_connection_t** keepOpen) {
   if (deviceVisual) *deviceVisual = 0;
+  if (keepOpen) *keepOpen = nullptr;
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   if (platform && *platform && std::strncmp(platform, "xcb", 3) != 0) return true;
   const char* display = std::getenv("DISPLAY");
@@ -89,7 +90,10 @@ bool HaveDisplay(std::string* why, std::uint32_t* deviceVisual) {
   xcb_connection_t* c = xcb_connect(display, &screen);
   const bool ok = c && xcb_connection_has_error(c) == 0;
   if (ok && deviceVisual) *deviceVisual = qrx::d3d9::DeviceWindowVisual(c, screen);
-  if (c) xcb_disconnect(c);
+  if (ok && keepOpen)
+    *keepOpen = c;
+  else if (c)
+    xcb_disconnect(c);
   if (!ok && why) *why = std::string("no display: cannot connect to the X server ") + display;
   return ok;
 }
@@ -123,7 +127,8 @@ int AfxWinMain(int argc, char** argv) {
     PreferX11Platform();
     std::string why;
     std::uint32_t visual = 0;
-    if (!HaveDisplay(&why, &visual)) {
+    xcb_connection_t* probe = nullptr;
+    if (!HaveDisplay(&why, &visual, &probe)) {
       std::fprintf(stderr, "%s: %s\n", app->m_pszAppName, why.c_str());
       return 1;
     }
@@ -135,6 +140,7 @@ int AfxWinMain(int argc, char** argv) {
       const CStartupRuntimeFolder runtime;
       qapp = std::make_unique<QApplication>(qtArgs.argc, qtArgs.argv);
     }
+    if (probe) xcb_disconnect(probe);
     InstallTerminationSignals();
   }
   QGuiApplication::setQuitOnLastWindowClosed(false);

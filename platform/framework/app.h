@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+struct xcb_connection_t;
+
 #include "platform/framework/cursor.h"
 #include "platform/framework/profile.h"
 #include "platform/wintypes.h"
@@ -70,7 +72,11 @@ void PostQuitMessage(int nExitCode);
 // Whether a GUI can start: an X server accepts a connection, or QT_QPA_PLATFORM names a platform
 // other than xcb (which is trusted). Otherwise false, with the reason in *why. With deviceVisual,
 // the X visual the device draws windows with on that server, while connected (0: none, or not X).
-bool HaveDisplay(std::string* why, std::uint32_t* deviceVisual = nullptr);
+// With keepOpen, the connection is handed over open (null where none was made), to be closed once
+// Qt has made its own: an X server can refuse a connection made just after another closed (Xvfb
+// refused most of them after a GLX query).
+bool HaveDisplay(std::string* why, std::uint32_t* deviceVisual = nullptr,
+                 xcb_connection_t** keepOpen = nullptr);
 
 // The command line Qt is started with: the program's name (not the saver's own switches, -s,
 // -c:...) and, when visual is not 0, the device's visual for every window ("-visual 0x…"): left

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
 #include <QCoreApplication>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "platform/framework/wnd.h"
 #include "tests/e2e/harness/process.h"
@@ -165,6 +168,27 @@ TEST(HaveDisplay, FollowsTheEnvironment) {
     unsetenv("QT_QPA_PLATFORM");
   else
     setenv("QT_QPA_PLATFORM", savedQpa.c_str(), 1);
+}
+
+// The probe's connection is handed over open, so the connection Qt makes right after it is
+// accepted: Xvfb refused most connections made just after one that had asked GLX for its
+// configurations had closed, and the program then failed to start.
+TEST(HaveDisplay, HandsItsConnectionOverForTheToolkitsToFollow) {
+  REQUIRE_GUI();
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    SCOPED_TRACE(attempt);
+    std::this_thread::sleep_for(milliseconds(50));  // after the last attempt's connections closed
+    std::string why;
+    std::uint32_t visual = 0;
+    xcb_connection_t* probe = nullptr;
+    ASSERT_TRUE(HaveDisplay(&why, &visual, &probe)) << why;
+    ASSERT_NE(probe, nullptr);
+    EXPECT_NE(visual, 0u) << "Xvfb has a GLX visual for the device";
+    xcb_connection_t* next = xcb_connect(nullptr, nullptr);
+    EXPECT_EQ(xcb_connection_has_error(next), 0);
+    xcb_disconnect(next);
+    xcb_disconnect(probe);
+  }
 }
 
 // A Wayland session still gets X (through XWayland) unless the user named a platform.
