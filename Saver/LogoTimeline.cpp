@@ -71,6 +71,10 @@ void AnimateFrame(CScene& scene) {
     } else {
       SetView(scene, scene.m_vEye, scene.m_vAt, scene.m_vUp);
       scene.m_bDrawBackdrop = FALSE;
+      if (!scene.m_bBackdropAfterOpening && scene.m_bBackdropCaptured) {
+        ReleaseBackdrop(scene);
+        scene.m_bBackdropCaptured = FALSE;
+      }
       scene.m_pDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
       g.introActive = FALSE;
     }

@@ -20,6 +20,7 @@ void CSaverWnd::CreateFullScreen() {
   if (!g_lpszWndClass) {
     g_lpszWndClass = AfxRegisterWndClass(0, LoadCursorResource(IDC_TRANSPARENT));
   }
+  m_scene.m_bBackdropAfterOpening = SaverApp()->m_bEndWithEffect;
   // A failed creation has shown its message and posted the quit message already.
   if (!CreateEx(0, g_lpszWndClass, nullptr, WS_POPUP | WS_VISIBLE, rect,
                 static_cast<CWnd*>(nullptr), 0))

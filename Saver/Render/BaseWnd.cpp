@@ -21,7 +21,10 @@ UINT FramePeriod(int delayMicroseconds) {
 }
 }  // namespace
 
-CBaseWnd::CBaseWnd(BOOL bAutoDelete) : m_bAutoDelete(bAutoDelete) {}
+// A preview, a host's window and the dialog's preview never close with the effect.
+CBaseWnd::CBaseWnd(BOOL bAutoDelete) : m_bAutoDelete(bAutoDelete) {
+  m_scene.m_bBackdropAfterOpening = FALSE;
+}
 
 CBaseWnd::~CBaseWnd() = default;
 

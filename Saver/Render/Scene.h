@@ -47,6 +47,10 @@ class CScene {
   BOOL m_bDrawBackdrop = FALSE;
   // The backdrop's texture and quad, there while m_bBackdropCaptured is set.
   TBackdrop m_backdrop;
+  // (Our extension) A closing effect may still show the backdrop after the opening. Where none can
+  // (a preview, a host's window, the saver closing without the effect), the opening's end
+  // releases it: the desktop picture's texture is the largest thing the saver holds.
+  BOOL m_bBackdropAfterOpening = TRUE;
   // Whether the backdrop texture's sides are rounded up to powers of two; set from the device's
   // texture capabilities when the device starts.
   BOOL m_bTexWidthPow2 = FALSE;

@@ -201,4 +201,29 @@ TEST_F(LogoTimeline, ClosingPlaysTheOpeningBackwardsFromWhereverItStarts) {
   }
 }
 
+// Where no closing effect can show the desktop picture again, the opening's end lets it go; a
+// closing started later anyway (it cannot be, in such a window) shows the logo alone.
+TEST_F(LogoTimeline, WithoutAClosingToComeTheOpeningsEndReleasesTheDesktopPicture) {
+  for (const BOOL after : {TRUE, FALSE}) {
+    SCOPED_TRACE(after ? "a closing may come" : "no closing can come");
+    CFixtureScene fresh;
+    ASSERT_TRUE(fresh.loaded);
+    fresh.scene->m_bBackdropAfterOpening = after;
+    fresh.Arrange();
+    UseScene(&fresh);
+    const int withBackdrop = fresh.device.LiveObjects();
+    FrameAt(0);
+    FrameAt(9990);
+    EXPECT_EQ(fresh.device.LiveObjects(), withBackdrop) << "kept through the opening";
+    FrameAt(10000);
+    EXPECT_EQ(fresh.device.LiveObjects(), after ? withBackdrop : withBackdrop - 2)
+        << "the texture and the quad";
+    EXPECT_EQ(Scene().m_bBackdropCaptured, after);
+    BeginClosingEffect(Scene());
+    FrameAt(10500);
+    ExpectLook({0.5f, true, after ? std::optional(0.5f) : std::nullopt, 0.5f});
+    UseScene(&fixture);
+  }
+}
+
 }  // namespace
