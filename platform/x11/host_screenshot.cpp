@@ -17,12 +17,19 @@ namespace {
 
 constexpr char kScreenshotAtom[] = "_SCREENSAVER_SCREENSHOT";
 
-xcb_pixmap_t ScreenshotPixmap(xcb_connection_t* c, xcb_window_t window) {
-  // Only if it exists: a server where no host ever named it has no window carrying it.
+constexpr char kDaemonStatusAtom[] = "_SCREENSAVER_STATUS";
+
+// Only if it exists: a server where no client ever named it has no window carrying it.
+xcb_atom_t ExistingAtom(xcb_connection_t* c, const char* name) {
   xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-      c, xcb_intern_atom(c, 1, sizeof kScreenshotAtom - 1, kScreenshotAtom), nullptr);
-  const xcb_atom_t name = atom != nullptr ? atom->atom : xcb_atom_t{XCB_ATOM_NONE};
+      c, xcb_intern_atom(c, 1, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+  const xcb_atom_t found = atom != nullptr ? atom->atom : xcb_atom_t{XCB_ATOM_NONE};
   std::free(atom);
+  return found;
+}
+
+xcb_pixmap_t ScreenshotPixmap(xcb_connection_t* c, xcb_window_t window) {
+  const xcb_atom_t name = ExistingAtom(c, kScreenshotAtom);
   if (name == XCB_ATOM_NONE) return XCB_NONE;
   xcb_get_property_reply_t* property = xcb_get_property_reply(
       c, xcb_get_property(c, 0, window, name, XCB_ATOM_PIXMAP, 0, 1), nullptr);
@@ -47,6 +54,18 @@ bool PixmapSize(xcb_connection_t* c, xcb_pixmap_t pixmap, int* width, int* heigh
 }
 
 }  // namespace
+
+bool ScreenSaverDaemonRuns() {
+  xcb_connection_t* c = Connection();
+  if (c == nullptr) return false;
+  const xcb_atom_t name = ExistingAtom(c, kDaemonStatusAtom);
+  if (name == XCB_ATOM_NONE) return false;
+  xcb_get_property_reply_t* property = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, Root(), name, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr);
+  const bool runs = property != nullptr && property->type != XCB_ATOM_NONE;
+  std::free(property);
+  return runs;
+}
 
 bool WaitForHostScreenshot(std::uint32_t window, int limitMs) {
   xcb_connection_t* c = Connection();

@@ -16,6 +16,11 @@ namespace qrx::x11 {
 bool ReadHostScreenshot(std::uint32_t window, unsigned char* bits, int pitch, int width,
                         int height);
 
+// Whether XScreenSaver's daemon runs on the display (it keeps its status on the root,
+// _SCREENSAVER_STATUS, from its start): the one host that stores a screenshot as it starts a
+// saver. xsecurelock and mate-screensaver hand over a window in the same way but store none.
+bool ScreenSaverDaemonRuns();
+
 // Waits up to limitMs for the window to name a screenshot (a host that keeps one may still be
 // storing it when it starts the saver); true as soon as it does, false once the time is up.
 bool WaitForHostScreenshot(std::uint32_t window, int limitMs);

@@ -62,13 +62,14 @@ namespace qrx::d3d9 {
 void SetFrontBufferSource(FrontBufferSource source) { gl::Source() = std::move(source); }
 
 void UseHostScreenshot(unsigned long hostWindowId, bool waitForIt) {
-  // About a second: a daemon stores its picture as it starts the saver, and the screen under its
-  // window is blank by then.
+  // About a second: XScreenSaver's daemon stores its picture as it starts the saver, and the
+  // screen under its window is blank by then. Other daemons store none, so none is waited for.
   constexpr int kWaitMs = 1000;
   SetFrontBufferSource([hostWindowId, waitForIt](BYTE* bits, int pitch, int width, int height) {
     const auto host = static_cast<std::uint32_t>(hostWindowId);
     return x11::ReadHostScreenshot(host, bits, pitch, width, height) ||
-           (waitForIt && x11::WaitForHostScreenshot(host, kWaitMs) &&
+           (waitForIt && x11::ScreenSaverDaemonRuns() &&
+            x11::WaitForHostScreenshot(host, kWaitMs) &&
             x11::ReadHostScreenshot(host, bits, pitch, width, height)) ||
            x11::GrabUnderWindow(host, bits, pitch, width, height);
   });

@@ -417,13 +417,28 @@ void XClient::SetPixmapProperty(XWindow window, const char* name, XPixmap pixmap
   Sync();
 }
 
+void XClient::SetIntegerProperty(XWindow window, const char* name, const std::vector<long>& values) {
+  const Atom atom = XInternAtom(m->dpy, name, False);
+  if (values.empty())
+    XDeleteProperty(m->dpy, window, atom);
+  else
+    XChangeProperty(m->dpy, window, atom, XA_INTEGER, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(values.data()),
+                    static_cast<int>(values.size()));
+  Sync();
+}
+
 bool XClient::SendSysCommand(XWindow window, uint32_t command) {
+  return SendClientMessage(window, "_QRX_WM_SYSCOMMAND", static_cast<long>(command));
+}
+
+bool XClient::SendClientMessage(XWindow window, const char* type, long value) {
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(m->dpy, "_QRX_WM_SYSCOMMAND", False);
+  event.xclient.message_type = XInternAtom(m->dpy, type, False);
   event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(command);
+  event.xclient.data.l[0] = value;
   event.xclient.data.l[1] = 0;
   const Status ok = XSendEvent(m->dpy, window, False, NoEventMask, &event);
   Sync();

@@ -106,6 +106,9 @@ class XClient {
   XWindow FocusedWindow();
   // Sends WM_SYSCOMMAND with command to a window of the program (format-32 client message).
   bool SendSysCommand(XWindow window, uint32_t command);
+  // A format-32 client message of that type with no event mask: it goes to the client that made
+  // the window.
+  bool SendClientMessage(XWindow window, const char* type, long value = 0);
 
   // A pixmap of the root's depth holding the picture; it lasts while this client is connected.
   XPixmap CreatePixmap(const Image& picture);
@@ -115,6 +118,9 @@ class XClient {
   // Names a pixmap in a window's property (type PIXMAP, format 32), as a screen-saver host names
   // the screenshot it took; pixmap 0 deletes the property.
   void SetPixmapProperty(XWindow window, const char* name, XPixmap pixmap);
+  // An INTEGER property of format 32 (XScreenSaver's status on the root, say); no values delete
+  // it.
+  void SetIntegerProperty(XWindow window, const char* name, const std::vector<long>& values);
 
  private:
   XClient() = default;

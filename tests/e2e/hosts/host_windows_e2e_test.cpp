@@ -64,6 +64,9 @@ TEST_F(HostWindowsE2E, ADaemonsPictureStoredLateIsWaitedFor) {
   const XWindow host = x_->CreateHostWindow(40, 30, kW, kH, 0x000000);
   const XPixmap shot =
       x_->CreatePixmap(Image{kW, kH, std::vector<uint32_t>(size_t(kW) * kH, kDesktop)});
+  // XScreenSaver's daemon, the one that stores its picture as it starts a saver, keeps its
+  // status on the root while it runs.
+  x_->SetIntegerProperty(x_->Root(), "_SCREENSAVER_STATUS", {254, 1798723596, 1});
   ProcessOptions o = Options({"-root"});
   o.env["XSCREENSAVER_WINDOW"] = HexId(host);
   // The model's statistics are traced just before the picture is read.
@@ -89,6 +92,7 @@ TEST_F(HostWindowsE2E, ADaemonsPictureStoredLateIsWaitedFor) {
   program_->Signal(SIGTERM);
   EXPECT_TRUE(EndsWith(*program_, "signal 15", kEndLimit));
   x_->FreePixmap(shot);
+  x_->SetIntegerProperty(x_->Root(), "_SCREENSAVER_STATUS", {});
 }
 
 // Both answer a geometry request, so they once passed for windows: the preview then drew into

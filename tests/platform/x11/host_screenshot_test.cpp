@@ -160,4 +160,15 @@ TEST_F(HostScreenshot, WindowNamingNoPictureGivesNone) {
     EXPECT_FALSE(qrx::x11::ReadHostScreenshot(c.window, bits.data(), 200, 50, 50)) << c.name;
 }
 
+// Only XScreenSaver's daemon stores a picture as it starts a saver; it keeps its status on the
+// root while it runs, and other hosts that hand over a window in its way do not.
+TEST_F(HostScreenshot, ScreenSaverDaemonIsKnownByItsStatusOnTheRoot) {
+  e2e::XClient& x = *x11test::X();
+  EXPECT_FALSE(qrx::x11::ScreenSaverDaemonRuns()) << "a bare server";
+  x.SetIntegerProperty(x.Root(), "_SCREENSAVER_STATUS", {0, 1798723594, 0});
+  EXPECT_TRUE(qrx::x11::ScreenSaverDaemonRuns());
+  x.SetIntegerProperty(x.Root(), "_SCREENSAVER_STATUS", {});
+  EXPECT_FALSE(qrx::x11::ScreenSaverDaemonRuns()) << "the status gone";
+}
+
 }  // namespace
