@@ -63,4 +63,32 @@ uid_t OwnerOf(pid_t pid) {
   return st.st_uid;
 }
 
+namespace {
+
+std::string FirstWord(const std::string& text) { return text.substr(0, text.find_first_of(" \n")); }
+
+}  // namespace
+
+std::string DescribeProcess(pid_t pid) {
+  const std::string root = "/proc/" + std::to_string(pid);
+  std::ostringstream out;
+  out << "process " << pid;
+  std::istringstream status(ReadFile(root + "/status"));
+  for (std::string line; std::getline(status, line);)
+    for (const char* key : {"State:", "SigPnd:", "ShdPnd:", "SigBlk:", "SigCgt:"})
+      if (line.rfind(key, 0) == 0) out << "; " << line;
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(root + "/task", ec)) {
+    const std::string task = e.path().string();
+    std::string stat = ReadFile(task + "/stat");
+    const size_t close = stat.rfind(')');
+    const char state = close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : '?';
+    std::string comm = ReadFile(task + "/comm");
+    while (!comm.empty() && comm.back() == '\n') comm.pop_back();
+    out << "\n  thread " << e.path().filename().string() << " " << comm << " " << state
+        << " in " << ReadFile(task + "/wchan") << ", syscall " << FirstWord(ReadFile(task + "/syscall"));
+  }
+  return out.str();
+}
+
 }  // namespace e2e

@@ -22,5 +22,8 @@ std::vector<pid_t> ProcessesWithEnvironment(const std::string& name, const std::
 std::string ProcessName(pid_t pid);
 // The user the process runs as; -1 when it is gone.
 uid_t OwnerOf(pid_t pid);
+// For a failure's message, what a process that should have ended is doing: each thread's name,
+// state, the kernel function it waits in, and the signals pending, blocked and caught.
+std::string DescribeProcess(pid_t pid);
 
 }  // namespace e2e

@@ -1,6 +1,8 @@
 #include "xscreensaver_daemon.h"
 
+#include <cstdio>
 #include <fstream>
+#include <optional>
 
 #include "tests/e2e/harness/timeouts.h"
 #include "tests/e2e/harness/wait.h"
@@ -38,7 +40,8 @@ bool XScreenSaverDaemon::Configure(const std::string& command, std::string* why)
 }
 
 bool XScreenSaverDaemon::Start(std::string* why) {
-  ProcessOptions o = AsDaemonUser("xscreensaver", {"-no-splash"});
+  // Verbose: what it did with its hacks is in a failure's message.
+  ProcessOptions o = AsDaemonUser("xscreensaver", {"-no-splash", "-verbose"});
   for (const auto& [name, value] : m_env) o.env[name] = value;
   m_daemon = ChildProcess::Start(o, why);
   if (!m_daemon) return false;
@@ -51,6 +54,48 @@ bool XScreenSaverDaemon::Start(std::string* why) {
 
 bool XScreenSaverDaemon::Command(const std::string& request) const {
   return RunProgram(AsDaemonUser("xscreensaver-command", {request}), kStart).exitCode == 0;
+}
+
+namespace {
+
+size_t Occurrences(const std::string& text, const std::string& line) {
+  size_t n = 0;
+  for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+  return n;
+}
+
+// Its -verbose log: the daemon's decision, then xscreensaver-gfx acting on it.
+constexpr char kKillingGfx[] = ": killing xscreensaver-gfx\n";
+constexpr char kGfxUnblanking[] = "SIGTERM: unblanking\n";
+constexpr char kGfxSignalledHacks[] = "SIGTERM: exiting\n";
+
+}  // namespace
+
+size_t XScreenSaverDaemon::HacksSignalled() const {
+  return m_daemon ? Occurrences(m_daemon->Stderr(), kGfxSignalledHacks) : 0;
+}
+
+bool XScreenSaverDaemon::AwaitHacksSignalled(size_t before, XClient& x, XWindow saverWindow,
+                                             std::chrono::milliseconds timeout) const {
+  if (!m_daemon) return false;
+  const size_t killsBefore = Occurrences(m_daemon->Stderr(), kKillingGfx);
+  const size_t wakesBefore = Occurrences(m_daemon->Stderr(), kGfxUnblanking);
+  std::optional<std::chrono::steady_clock::time_point> killSeen;
+  return WaitFor(
+      [&] {
+        const std::string log = m_daemon->Stderr();
+        if (Occurrences(log, kGfxSignalledHacks) > before) return true;
+        const auto now = std::chrono::steady_clock::now();
+        if (!killSeen && Occurrences(log, kKillingGfx) > killsBefore) killSeen = now;
+        if (killSeen && now > *killSeen + std::chrono::milliseconds(300) &&
+            Occurrences(log, kGfxUnblanking) == wakesBefore) {
+          std::fprintf(stderr, "xscreensaver-gfx has not acted on its SIGTERM for 300 ms: woken\n");
+          x.SendClientMessage(saverWindow, "_QRX_TEST_WAKE_UP");
+          killSeen = now;
+        }
+        return false;
+      },
+      timeout, std::chrono::milliseconds(5));
 }
 
 void XScreenSaverDaemon::Stop() {

@@ -142,13 +142,20 @@ TEST_F(XScreenSaverE2E, RunsUnderTheDaemonAndEndsWithIt) {
   const Image middle = x_->Grab(0, kScreenW / 2 - 150, kScreenH / 2 - 150, 300, 300);
   EXPECT_LT(middle.Count(kBackground), size_t(300) * 300 * 9 / 10) << "no logo in the middle";
 
-  // Deactivation ends it within a second, leaving no window, no process and no temporary file.
-  const auto asked = std::chrono::steady_clock::now();
+  // Deactivation ends it within a second of the daemon's signal, leaving no window, no process
+  // and no temporary file.
+  const size_t signalledBefore = daemon_->HacksSignalled();
   ASSERT_TRUE(daemon_->Command("-deactivate"));
+  ASSERT_TRUE(daemon_->AwaitHacksSignalled(signalledBefore, *x_, host, kWindow))
+      << "the daemon never signalled its hack; its log:\n"
+      << daemon_->Process().Stderr();
+  const auto signalled = std::chrono::steady_clock::now();
   EXPECT_TRUE(WaitFor([&] { return Ended(hack); }, kEndLimit, milliseconds(5)))
       << "still running "
-      << std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - asked).count()
-      << " ms after -deactivate";
+      << std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - signalled)
+             .count()
+      << " ms after the daemon's signal: " << DescribeProcess(hack) << "\nthe daemon's log:\n"
+      << daemon_->Process().Stderr();
   EXPECT_TRUE(WaitFor([&] { return x_->WindowsOfPid(hack).empty(); }, kEndLimit));
   EXPECT_FALSE(x_->Exists(host) && !x_->ViewableChildren(host).empty());
   EXPECT_TRUE(ProcessesOf(hack_).empty());
@@ -162,14 +169,20 @@ TEST_F(XScreenSaverE2E, KeyPressGoesToTheDaemon) {
   XWindow host = 0;
   std::set<std::string> filesBefore;
   ASSERT_NO_FATAL_FAILURE(Activate(&hack, &host, &filesBefore));
-  ASSERT_TRUE(WaitFor([&] { return !x_->ViewableChildren(host).empty(); }, kStart));
-  // The daemon may still be taking the keyboard when the saver shows: a key every half second.
+  // The saver running (a signal during its start is acted on once it has started), a key every
+  // half second until the daemon acts on one: it ignores input for a moment after blanking.
+  ASSERT_TRUE(WaitFor([&] { return HasShownFirstFrame(daemon_->Process().Stderr()); }, kStart))
+      << daemon_->Process().Stderr();
+  const size_t signalledBefore = daemon_->HacksSignalled();
   EXPECT_TRUE(WaitFor(
       [&] {
         x_->TapKey("a");
-        return WaitFor([&] { return Ended(hack); }, milliseconds(500), milliseconds(10));
+        return daemon_->AwaitHacksSignalled(signalledBefore, *x_, host, milliseconds(500));
       },
       kWindow, milliseconds(0)))
+      << daemon_->Process().Stderr();
+  EXPECT_TRUE(WaitFor([&] { return Ended(hack); }, kEndLimit, milliseconds(5)))
+      << DescribeProcess(hack) << "\nthe daemon's log:\n"
       << daemon_->Process().Stderr();
 }
 
@@ -245,9 +258,15 @@ TEST_F(XScreenSaverTwoMonitors, EachMonitorOpensFromItsOwnDesktop) {
   EXPECT_TRUE(both) << "left: " << mismatch[0] << "; right: " << mismatch[1] << "; stderr:\n"
                     << daemon_->Process().Stderr();
 
+  const XWindow saverWindow =
+      std::strtoul(EnvironmentValue(hacks[0], "XSCREENSAVER_WINDOW").c_str(), nullptr, 0);
+  const size_t signalledBefore = daemon_->HacksSignalled();
   ASSERT_TRUE(daemon_->Command("-deactivate"));
+  ASSERT_TRUE(daemon_->AwaitHacksSignalled(signalledBefore, *x_, saverWindow, kWindow))
+      << daemon_->Process().Stderr();
   for (pid_t hack : hacks)
-    EXPECT_TRUE(WaitFor([&] { return Ended(hack); }, kEndLimit, milliseconds(5)));
+    EXPECT_TRUE(WaitFor([&] { return Ended(hack); }, kEndLimit, milliseconds(5)))
+        << DescribeProcess(hack);
 }
 
 }  // namespace
