@@ -1,6 +1,7 @@
 #include "signals.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -98,6 +99,17 @@ void EndByTerminationSignal() {
   sigaddset(&set, number);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(number);
+}
+
+CTerminationSignalsHeld::CTerminationSignalsHeld() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int number : kSignals) sigaddset(&set, number);
+  pthread_sigmask(SIG_BLOCK, &set, &m_previous);
+}
+
+CTerminationSignalsHeld::~CTerminationSignalsHeld() {
+  pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
 }
 
 // The default action, not a handler: only a signal that kills wakes a wait that the kernel lets

@@ -4,6 +4,8 @@
 // sees it in the wait status. Depends on Qt Widgets (QSocketNotifier).
 #pragma once
 
+#include <csignal>
+
 // Routes the three signals to the running application's event loop: their handler only writes to
 // a pipe that the loop watches. Open boxes and dialogs then end as if cancelled and the main
 // window is closed (WM_CLOSE). Called once the QApplication exists.
@@ -13,6 +15,20 @@ void RestoreTerminationSignals();
 // When one of the three came, ends the process by it (its default action) and does not return;
 // otherwise returns at once. Called once everything has been released.
 void EndByTerminationSignal();
+
+// While one exists, the three signals wait: blocked in the calling thread and in the threads it
+// starts meanwhile (those keep them blocked). One that came acts as the scope ends, under the
+// action then in force. For a moment that must not be cut short, such as a temporary folder's life.
+class CTerminationSignalsHeld {
+ public:
+  CTerminationSignalsHeld();
+  ~CTerminationSignalsHeld();
+  CTerminationSignalsHeld(const CTerminationSignalsHeld&) = delete;
+  CTerminationSignalsHeld& operator=(const CTerminationSignalsHeld&) = delete;
+
+ private:
+  sigset_t m_previous;
+};
 
 // While one exists, the three signals end the program at once by their default action, and one
 // that came before ends it as the scope begins: the main thread is about to wait on a file (a hung

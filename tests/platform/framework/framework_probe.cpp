@@ -8,6 +8,8 @@
 //   framework_probe filewait held    AfxWinMain; InitInstance raises SIGTERM (held for the loop),
 //                               then begins a FileWaitScope, then says "survived"
 //   framework_probe filewait after   the same with the scope begun and ended before the signal
+//   framework_probe runtimefolder  makes the start-up runtime folder, raises SIGTERM, says
+//                               "made", lets the folder go, then says "survived"
 //   framework_probe clocks      prints the three clocks
 //   framework_probe module      prints the program path and the application name
 #include <fcntl.h>
@@ -18,6 +20,7 @@
 #include <cstring>
 
 #include "platform/framework/app.h"
+#include "platform/framework/session_environment.h"
 #include "platform/framework/signals.h"
 #include "platform/framework/systime.h"
 #include "platform/framework/sysinfo.h"
@@ -94,6 +97,15 @@ int main(int argc, char** argv) {
     std::printf("ticks=%u local=%04u-%02u-%02uT%02u:%02u:%02u.%03u time=%lld\n", ticks, st.wYear,
                 st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond, st.wMilliseconds,
                 static_cast<long long>(t));
+    return 0;
+  }
+  if (std::strcmp(mode, "runtimefolder") == 0) {
+    {
+      const CStartupRuntimeFolder runtime;
+      raise(SIGTERM);
+      Say("made");
+    }
+    Say("survived");
     return 0;
   }
   if (std::strcmp(mode, "module") == 0) {

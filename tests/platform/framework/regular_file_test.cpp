@@ -1,6 +1,7 @@
 // Reading the files the program needs: only a regular file is read; a FIFO, folder or device in
 // its place (or behind a link) cannot be opened and is never waited on; a termination signal ends
-// a process that waits on a file.
+// a process that waits on a file, and never one that would leave its start-up runtime folder
+// behind.
 #include "platform/framework/regular_file.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +107,21 @@ TEST(FileWait, ASignalHeldForTheLoopEndsTheProcessWhenAWaitBegins) {
   const e2e::RunResult after = e2e::RunProgram(Probe({"filewait", "after"}), milliseconds(20000));
   EXPECT_EQ(after.signal, SIGTERM) << after.err;
   EXPECT_EQ(after.out, "init\nwaited\nsignalled\nsurvived\n");
+}
+
+// A host may end its saver as it starts (xsecurelock did, and the folder stayed in /tmp): the
+// signal waits until the folder is gone, then ends the process.
+TEST(FileWait, ASignalWhileTheStartUpRuntimeFolderLivesWaitsUntilItIsGone) {
+  e2e::Sandbox sandbox;
+  const fs::path tmp = fs::path(sandbox.Home()) / "tmp";
+  fs::create_directory(tmp);
+  e2e::ProcessOptions o = Probe({"runtimefolder"});
+  o.env["TMPDIR"] = tmp.string();
+  o.unset = {"XDG_RUNTIME_DIR"};
+  const e2e::RunResult r = e2e::RunProgram(o, milliseconds(20000));
+  EXPECT_EQ(r.signal, SIGTERM) << r.err;
+  EXPECT_EQ(r.out, "made\n");
+  EXPECT_TRUE(fs::is_empty(tmp)) << "left in " << tmp;
 }
 
 }  // namespace
