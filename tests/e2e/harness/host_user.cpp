@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/e2e/harness/wait.h"
 #include "tests/e2e/harness/xvfb.h"
 
 namespace e2e {
@@ -77,6 +78,20 @@ std::set<std::string> TemporaryFilesOf(uid_t uid, const std::vector<fs::path>& p
     }
   }
   return files;
+}
+
+std::vector<std::string> LeftBehind(uid_t uid, const std::vector<fs::path>& places,
+                                    const std::set<std::string>& before) {
+  std::vector<std::string> left;
+  WaitFor(
+      [&] {
+        left.clear();
+        for (const std::string& f : TemporaryFilesOf(uid, places))
+          if (!before.count(f)) left.push_back(f);
+        return left.empty();
+      },
+      std::chrono::seconds(2), std::chrono::milliseconds(50));
+  return left;
 }
 
 }  // namespace e2e

@@ -41,5 +41,10 @@ class HostUser {
 // there and the harness's own folders (sandboxes, captured output, which come and go while tests
 // run beside each other) left out.
 std::set<std::string> TemporaryFilesOf(uid_t uid, const std::vector<std::filesystem::path>& places);
+// Of the files the user owns there now and did not before, those still there once the others have
+// gone, waiting up to two seconds: tests run beside each other as the same user, and a program
+// another one starts keeps a runtime folder while its toolkit starts.
+std::vector<std::string> LeftBehind(uid_t uid, const std::vector<std::filesystem::path>& places,
+                                    const std::set<std::string>& before);
 
 }  // namespace e2e

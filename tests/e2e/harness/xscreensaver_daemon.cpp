@@ -71,27 +71,29 @@ constexpr char kGfxSignalledHacks[] = "SIGTERM: exiting\n";
 
 }  // namespace
 
-size_t XScreenSaverDaemon::HacksSignalled() const {
-  return m_daemon ? Occurrences(m_daemon->Stderr(), kGfxSignalledHacks) : 0;
+XScreenSaverDaemon::EndingSaid XScreenSaverDaemon::Said() const {
+  if (!m_daemon) return {};
+  const std::string log = m_daemon->Stderr();
+  return {Occurrences(log, kKillingGfx), Occurrences(log, kGfxUnblanking),
+          Occurrences(log, kGfxSignalledHacks)};
 }
 
-bool XScreenSaverDaemon::AwaitHacksSignalled(size_t before, XClient& x, XWindow saverWindow,
+bool XScreenSaverDaemon::AwaitHacksSignalled(const EndingSaid& before, XClient& x,
+                                             XWindow saverWindow,
                                              std::chrono::milliseconds timeout) const {
   if (!m_daemon) return false;
-  const size_t killsBefore = Occurrences(m_daemon->Stderr(), kKillingGfx);
-  const size_t wakesBefore = Occurrences(m_daemon->Stderr(), kGfxUnblanking);
   std::optional<std::chrono::steady_clock::time_point> killSeen;
   return WaitFor(
       [&] {
-        const std::string log = m_daemon->Stderr();
-        if (Occurrences(log, kGfxSignalledHacks) > before) return true;
-        const auto now = std::chrono::steady_clock::now();
-        if (!killSeen && Occurrences(log, kKillingGfx) > killsBefore) killSeen = now;
-        if (killSeen && now > *killSeen + std::chrono::milliseconds(300) &&
-            Occurrences(log, kGfxUnblanking) == wakesBefore) {
+        const EndingSaid now = Said();
+        if (now.hacksSignalled > before.hacksSignalled) return true;
+        const auto at = std::chrono::steady_clock::now();
+        if (!killSeen && now.killingGfx > before.killingGfx) killSeen = at;
+        if (killSeen && at > *killSeen + std::chrono::milliseconds(300) &&
+            now.gfxUnblanking == before.gfxUnblanking) {
           std::fprintf(stderr, "xscreensaver-gfx has not acted on its SIGTERM for 300 ms: woken\n");
           x.SendClientMessage(saverWindow, "_QRX_TEST_WAKE_UP");
-          killSeen = now;
+          killSeen = at;
         }
         return false;
       },

@@ -40,17 +40,22 @@ class XScreenSaverDaemon {
   bool Start(std::string* why);
   // xscreensaver-command with one request ("-activate", "-deactivate"); true when it took it.
   bool Command(const std::string& request) const;
-  // How many times so far the daemon's xscreensaver-gfx has signalled its hacks to end, by its
-  // log: take it before asking the daemon to unblank, for AwaitHacksSignalled.
-  size_t HacksSignalled() const;
-  // Waits up to `timeout` until xscreensaver-gfx has signalled its hacks more times than
-  // `before`. The release tested here (6.06) can sleep through the SIGTERM the daemon sends it
-  // to unblank: it notes the signal for its event loop, which then waits for the next X event
-  // (seen once in 25 deactivations, the hacks left running until something woke it 13 s later).
-  // When the daemon has said it is killing xscreensaver-gfx and nothing followed, a client
+  // What its -verbose log has said so far about ending its hacks: take it before asking the
+  // daemon to unblank, for AwaitHacksSignalled.
+  struct EndingSaid {
+    size_t killingGfx = 0;     // the daemon: it is killing xscreensaver-gfx
+    size_t gfxUnblanking = 0;  // xscreensaver-gfx: it acts on that signal
+    size_t hacksSignalled = 0; // xscreensaver-gfx: it has signalled its hacks
+  };
+  EndingSaid Said() const;
+  // Waits up to `timeout` until xscreensaver-gfx has signalled its hacks since `before`. The
+  // release tested here (6.06) can sleep through the SIGTERM the daemon sends it to unblank: it
+  // notes the signal for its event loop, which then waits for the next X event (the hacks left
+  // running until something woke it 13 s later, in CI and in a loop of deactivations). When the
+  // daemon has said it is killing xscreensaver-gfx and nothing followed for a moment, a client
   // message of no meaning to it, sent to its window `saverWindow`, gives it that event. The
   // hacks' own end is then theirs to keep.
-  bool AwaitHacksSignalled(size_t before, XClient& x, XWindow saverWindow,
+  bool AwaitHacksSignalled(const EndingSaid& before, XClient& x, XWindow saverWindow,
                            std::chrono::milliseconds timeout) const;
   // Its own process; the hacks' stderr goes to its stderr.
   ChildProcess& Process() const { return *m_daemon; }

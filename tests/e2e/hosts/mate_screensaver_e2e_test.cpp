@@ -124,8 +124,8 @@ TEST_F(MateScreensaverE2E, DrawsInTheDaemonsWindowAndEndsWhenDeactivated) {
     // Nothing of the session is left: no process that had its home, no temporary file.
     EXPECT_TRUE(
         WaitFor([&] { return ProcessesWithEnvironment("HOME", sandbox_.Home()).empty(); }, kExit));
-    for (const std::string& f : TemporaryFilesOf(mate_->Uid(), TemporaryPlaces()))
-      EXPECT_TRUE(filesBefore.count(f)) << "left behind: " << f;
+    for (const std::string& f : LeftBehind(mate_->Uid(), TemporaryPlaces(), filesBefore))
+      ADD_FAILURE() << "left behind: " << f;
     mate_.reset();
   }
 }

@@ -125,8 +125,8 @@ TEST_F(XSecureLockE2E, EveryMonitorDrawsTheLogoAndTheSaversEndWithTheLock) {
           << "saver " << s << " outlived the lock";
     EXPECT_TRUE(ProcessesOf(saver_).empty());
     for (pid_t s : savers) EXPECT_TRUE(x_->WindowsOfPid(s).empty());
-    for (const std::string& f : TemporaryFilesOf(lock_->Uid(), TemporaryPlaces()))
-      EXPECT_TRUE(filesBefore.count(f)) << "left behind: " << f;
+    for (const std::string& f : LeftBehind(lock_->Uid(), TemporaryPlaces(), filesBefore))
+      ADD_FAILURE() << "left behind: " << f;
     lock_->Stop();
   }
 }

@@ -144,9 +144,9 @@ TEST_F(XScreenSaverE2E, RunsUnderTheDaemonAndEndsWithIt) {
 
   // Deactivation ends it within a second of the daemon's signal, leaving no window, no process
   // and no temporary file.
-  const size_t signalledBefore = daemon_->HacksSignalled();
+  const XScreenSaverDaemon::EndingSaid before = daemon_->Said();
   ASSERT_TRUE(daemon_->Command("-deactivate"));
-  ASSERT_TRUE(daemon_->AwaitHacksSignalled(signalledBefore, *x_, host, kWindow))
+  ASSERT_TRUE(daemon_->AwaitHacksSignalled(before, *x_, host, kWindow))
       << "the daemon never signalled its hack; its log:\n"
       << daemon_->Process().Stderr();
   const auto signalled = std::chrono::steady_clock::now();
@@ -159,8 +159,8 @@ TEST_F(XScreenSaverE2E, RunsUnderTheDaemonAndEndsWithIt) {
   EXPECT_TRUE(WaitFor([&] { return x_->WindowsOfPid(hack).empty(); }, kEndLimit));
   EXPECT_FALSE(x_->Exists(host) && !x_->ViewableChildren(host).empty());
   EXPECT_TRUE(ProcessesOf(hack_).empty());
-  const std::set<std::string> filesAfter = TemporaryFilesOf(daemon_->Uid(), TemporaryPlaces());
-  for (const std::string& f : filesAfter) EXPECT_TRUE(filesBefore.count(f)) << "left behind: " << f;
+  for (const std::string& f : LeftBehind(daemon_->Uid(), TemporaryPlaces(), filesBefore))
+    ADD_FAILURE() << "left behind: " << f;
 }
 
 // Input belongs to the daemon: a key pressed over the saver reaches it, and it ends the saver.
@@ -173,11 +173,11 @@ TEST_F(XScreenSaverE2E, KeyPressGoesToTheDaemon) {
   // half second until the daemon acts on one: it ignores input for a moment after blanking.
   ASSERT_TRUE(WaitFor([&] { return HasShownFirstFrame(daemon_->Process().Stderr()); }, kStart))
       << daemon_->Process().Stderr();
-  const size_t signalledBefore = daemon_->HacksSignalled();
+  const XScreenSaverDaemon::EndingSaid before = daemon_->Said();
   EXPECT_TRUE(WaitFor(
       [&] {
         x_->TapKey("a");
-        return daemon_->AwaitHacksSignalled(signalledBefore, *x_, host, milliseconds(500));
+        return daemon_->AwaitHacksSignalled(before, *x_, host, milliseconds(500));
       },
       kWindow, milliseconds(0)))
       << daemon_->Process().Stderr();
@@ -260,9 +260,9 @@ TEST_F(XScreenSaverTwoMonitors, EachMonitorOpensFromItsOwnDesktop) {
 
   const XWindow saverWindow =
       std::strtoul(EnvironmentValue(hacks[0], "XSCREENSAVER_WINDOW").c_str(), nullptr, 0);
-  const size_t signalledBefore = daemon_->HacksSignalled();
+  const XScreenSaverDaemon::EndingSaid before = daemon_->Said();
   ASSERT_TRUE(daemon_->Command("-deactivate"));
-  ASSERT_TRUE(daemon_->AwaitHacksSignalled(signalledBefore, *x_, saverWindow, kWindow))
+  ASSERT_TRUE(daemon_->AwaitHacksSignalled(before, *x_, saverWindow, kWindow))
       << daemon_->Process().Stderr();
   for (pid_t hack : hacks)
     EXPECT_TRUE(WaitFor([&] { return Ended(hack); }, kEndLimit, milliseconds(5)))
