@@ -24,11 +24,27 @@ std::vector<pid_t> ProcessesOf(const std::string& program) {
   return pids;
 }
 
-bool Ended(pid_t pid) {
-  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-  if (stat.empty()) return true;
+namespace {
+
+std::string ProcFolder(pid_t pid) { return "/proc/" + std::to_string(pid); }
+
+// The state letter in a process's or thread's stat file (R, S, Z...); 0 when it is gone.
+char StateIn(const std::string& folder) {
+  const std::string stat = ReadFile(folder + "/stat");
   const size_t close = stat.rfind(')');
-  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+  return close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : '\0';
+}
+
+std::string FirstLine(const std::string& path) {
+  const std::string text = ReadFile(path);
+  return text.substr(0, text.find('\n'));
+}
+
+}  // namespace
+
+bool Ended(pid_t pid) {
+  const char state = StateIn(ProcFolder(pid));
+  return state == '\0' || state == 'Z';
 }
 
 std::string EnvironmentValue(pid_t pid, const std::string& name) {
@@ -51,11 +67,7 @@ std::vector<pid_t> ProcessesWithEnvironment(const std::string& name, const std::
   return pids;
 }
 
-std::string ProcessName(pid_t pid) {
-  std::string name = ReadFile("/proc/" + std::to_string(pid) + "/comm");
-  while (!name.empty() && name.back() == '\n') name.pop_back();
-  return name;
-}
+std::string ProcessName(pid_t pid) { return FirstLine(ProcFolder(pid) + "/comm"); }
 
 uid_t OwnerOf(pid_t pid) {
   struct stat st {};
@@ -63,14 +75,8 @@ uid_t OwnerOf(pid_t pid) {
   return st.st_uid;
 }
 
-namespace {
-
-std::string FirstWord(const std::string& text) { return text.substr(0, text.find_first_of(" \n")); }
-
-}  // namespace
-
 std::string DescribeProcess(pid_t pid) {
-  const std::string root = "/proc/" + std::to_string(pid);
+  const std::string root = ProcFolder(pid);
   std::ostringstream out;
   out << "process " << pid;
   std::istringstream status(ReadFile(root + "/status"));
@@ -80,13 +86,10 @@ std::string DescribeProcess(pid_t pid) {
   std::error_code ec;
   for (const fs::directory_entry& e : fs::directory_iterator(root + "/task", ec)) {
     const std::string task = e.path().string();
-    std::string stat = ReadFile(task + "/stat");
-    const size_t close = stat.rfind(')');
-    const char state = close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : '?';
-    std::string comm = ReadFile(task + "/comm");
-    while (!comm.empty() && comm.back() == '\n') comm.pop_back();
-    out << "\n  thread " << e.path().filename().string() << " " << comm << " " << state
-        << " in " << ReadFile(task + "/wchan") << ", syscall " << FirstWord(ReadFile(task + "/syscall"));
+    const std::string syscall = FirstLine(task + "/syscall");
+    out << "\n  thread " << e.path().filename().string() << " " << FirstLine(task + "/comm") << " "
+        << StateIn(task) << " in " << FirstLine(task + "/wchan") << ", syscall "
+        << syscall.substr(0, syscall.find(' '));
   }
   return out.str();
 }

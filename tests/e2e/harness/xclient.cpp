@@ -406,23 +406,21 @@ void XClient::PaintRoot(const Image& picture) {
 }
 
 void XClient::SetPixmapProperty(XWindow window, const char* name, XPixmap pixmap) {
-  const Atom atom = XInternAtom(m->dpy, name, False);
-  if (pixmap == 0) {
-    XDeleteProperty(m->dpy, window, atom);
-  } else {
-    const long value = static_cast<long>(pixmap);
-    XChangeProperty(m->dpy, window, atom, XA_PIXMAP, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&value), 1);
-  }
-  Sync();
+  SetProperty32(window, name, XA_PIXMAP,
+                pixmap == 0 ? std::vector<long>{} : std::vector<long>{static_cast<long>(pixmap)});
 }
 
 void XClient::SetIntegerProperty(XWindow window, const char* name, const std::vector<long>& values) {
+  SetProperty32(window, name, XA_INTEGER, values);
+}
+
+void XClient::SetProperty32(XWindow window, const char* name, unsigned long type,
+                            const std::vector<long>& values) {
   const Atom atom = XInternAtom(m->dpy, name, False);
   if (values.empty())
     XDeleteProperty(m->dpy, window, atom);
   else
-    XChangeProperty(m->dpy, window, atom, XA_INTEGER, 32, PropModeReplace,
+    XChangeProperty(m->dpy, window, atom, type, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(values.data()),
                     static_cast<int>(values.size()));
   Sync();

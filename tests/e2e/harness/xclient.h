@@ -124,6 +124,9 @@ class XClient {
 
  private:
   XClient() = default;
+  // A format-32 property of that type; no values delete it.
+  void SetProperty32(XWindow window, const char* name, unsigned long type,
+                     const std::vector<long>& values);
   struct Impl;
   std::unique_ptr<Impl> m;
 };
