@@ -1,6 +1,7 @@
 #include "BaseWnd.h"
 
 #include "Saver/FirstFrameTrace.h"
+#include "Saver/MyScript.h"
 #include "Saver/Resources.h"
 #include "Saver/SaverApp.h"
 #include "platform/framework/cursor.h"
@@ -59,6 +60,12 @@ int CBaseWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 
 void CBaseWnd::OnTimer(UINT_PTR nIDEvent) {
   if (nIDEvent == kFrameTimer) {
+    // A frame nobody can see is neither drawn nor presented: the opening starts, and the first
+    // frame is traced, once one reaches the screen. A closing that cannot be seen ends at once.
+    if (!IsWindowVisible()) {
+      if (g_script.closingActive) PostMessage(WM_CLOSE);
+      return;
+    }
     m_scene.Render();
     if (!g_bFirstFrameTraced) {
       g_bFirstFrameTraced = true;

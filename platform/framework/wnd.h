@@ -57,6 +57,10 @@ class CWnd {
   virtual void GetWindowRect(RECT* lpRect) const;
   void ScreenToClient(RECT* lpRect) const;
   BOOL MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
+  // TRUE while the window is on the screen as far as Qt knows: shown and mapped by X. A window
+  // not shown yet, shown but not mapped yet, hidden or minimised shows nothing drawn in it. (A
+  // child inside a host's window that is not mapped counts as visible.) FALSE without a window.
+  BOOL IsWindowVisible() const;
   HWND GetSafeHwnd() const { return m_hWnd; }
   // The framework window of a handle: ours, or a lasting stand-in for a foreign window.
   static CWnd* FromHandle(HWND hWnd);

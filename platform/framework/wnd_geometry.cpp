@@ -1,5 +1,5 @@
-// CWnd's geometry: client and window rectangles, moves, and the native window and id behind a
-// handle. Sizes are device pixels and screen coordinates start at the primary monitor's corner
+// CWnd's geometry: client and window rectangles, moves, whether the window is on the screen, and
+// the native window and id behind a handle. Sizes are device pixels and screen coordinates start at the primary monitor's corner
 // (screen_geometry.h).
 #include <QWindow>
 
@@ -32,6 +32,11 @@ void CWnd::ScreenToClient(RECT* lpRect) const {
   lpRect->right -= r.left;
   lpRect->top -= r.top;
   lpRect->bottom -= r.top;
+}
+
+BOOL CWnd::IsWindowVisible() const {
+  const CNativeWindow* native = NativeOf(m_hWnd);
+  return native != nullptr && native->isExposed() ? TRUE : FALSE;
 }
 
 BOOL CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL) {

@@ -7,6 +7,7 @@
 #include <QSurfaceFormat>
 
 #include "platform/d3d9/gl/driver_workarounds.h"
+#include "platform/d3d9/gl/gl_trace.h"
 #include "platform/d3d9/gl/gl_window_host.h"
 #include "platform/d3d9/window_format.h"
 #include "platform/x11/display.h"
@@ -34,7 +35,12 @@ bool WindowHostBase::WindowPixelSize(int* width, int* height) const {
 
 void WindowHostBase::SwapBuffers() {
   // Skips the copy to the X server for a window that shows nothing.
-  if (!m_window.isNull() && m_window->isExposed()) SwapShownBuffers();
+  if (m_window.isNull() || !m_window->isExposed()) return;
+  SwapShownBuffers();
+  if (!m_bSwapped) {
+    m_bSwapped = true;
+    DeviceTrace("the window's first frame is swapped to the screen");
+  }
 }
 
 double WindowHostBase::RefreshRateHz() const {

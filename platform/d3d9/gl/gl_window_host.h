@@ -33,6 +33,7 @@ class WindowHostBase : public GlSurfaceHost {
 
  private:
   std::unique_ptr<x11::WindowSizeWatch> m_size;  // null where Qt does not run on X11
+  bool m_bSwapped = false;                         // traced at the first swap
 };
 
 // The GLX host, or null with LastSurfaceHostError set; `handled` is false where Qt does not run

@@ -288,6 +288,16 @@ void XClient::Remap(XWindow window) {
   Sync();
 }
 
+void XClient::Unmap(XWindow window) {
+  XUnmapWindow(m->dpy, window);
+  Sync();
+}
+
+void XClient::Map(XWindow window) {
+  XMapWindow(m->dpy, window);
+  Sync();
+}
+
 void XClient::ResizeWindow(XWindow window, int width, int height) {
   XResizeWindow(m->dpy, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
   Sync();

@@ -88,6 +88,8 @@ class XClient {
   // Unmaps the window and maps it again: a window without a background then shows what the
   // screen showed meanwhile, until something draws into it.
   void Remap(XWindow window);
+  void Unmap(XWindow window);
+  void Map(XWindow window);
   void ResizeWindow(XWindow window, int width, int height);
   void DestroyWindow(XWindow window);
   // A panel as a desktop shows one: a mapped window of type _NET_WM_WINDOW_TYPE_DOCK that

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "Saver/FirstFrameTrace.h"
 #include "tests/e2e/harness/program_test.h"
 
 namespace e2e {
@@ -283,8 +284,7 @@ TEST_F(SaverE2E, XScreenSaverHostWindowIsFilled) {
   }
 }
 
-// ---- The windows' framebuffer
-// --------------------------------------------------------------------
+// ---- The windows' framebuffer ------------------------------------------------------------------
 
 // Every window that draws gets the device's 16-bit depth buffer with no stencil: the framework
 // gives Qt the device's visual and the context is made on that visual's configuration (Qt alone
@@ -306,6 +306,36 @@ TEST_F(SaverE2E, EveryWindowThatDrawsHasTheDevicesDepthBuffer) {
     ASSERT_NE(p, nullptr);
     EXPECT_TRUE(WaitForStderr(*p, "the window's framebuffer has 16 depth and 0 stencil bits"))
         << p->Stderr();
+    Stop(*p);
+  }
+  x_->DestroyWindow(host);
+}
+
+// ---- The first frame ----------------------------------------------------------------------------
+
+// The first frame is traced once it has gone to the screen: a window is drawn into only once it is
+// there, so no frame is made whose swap is skipped. In every mode the window's first swap comes
+// before the trace that the start-up benchmark and the tests wait for.
+TEST_F(SaverE2E, FirstFrameIsTracedAfterItsSwap) {
+  const XWindow host = x_->CreateHostWindow(50, 40, 300, 200, 0xFF0000);
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+  } cases[] = {{"the saver", {"/s"}},
+               {"a preview", {"/p", std::to_string(host)}},
+               {"XScreenSaver's window", {"-window-id", HexId(host)}},
+               {"the dialog's preview", {"/c"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcessOptions o = Options(c.args);
+    o.env["QT_LOGGING_RULES"] += ";qrxlogo.d3d9gl.debug=true";
+    auto p = StartWith(o);
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(WaitForFirstFrame(*p)) << p->Stderr();
+    const std::string err = p->Stderr();
+    const size_t swapped = err.find("the window's first frame is swapped to the screen");
+    ASSERT_NE(swapped, std::string::npos) << err;
+    EXPECT_LT(swapped, err.find(kFirstFrameTrace)) << err;
     Stop(*p);
   }
   x_->DestroyWindow(host);

@@ -1,6 +1,6 @@
 // Windows: the Windows lifecycle (WM_CREATE before the first show, a failed creation still
-// destroyed, posted WM_CLOSE), timers, real X input mapped to the handlers, activation, the
-// system-command message and the class cursor.
+// destroyed, visible only while on the screen, posted WM_CLOSE), timers, real X input mapped to
+// the handlers, activation, the system-command message and the class cursor.
 #include "platform/framework/wnd.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +145,27 @@ TEST(WndLifecycle, CreateHandlerRunsBeforeTheWindowIsShownOnANativeWindow) {
   EXPECT_EQ(fwtest::X().TopLevelWindows()[0].id, wnd.GetNativeId());
   wnd.DestroyWindow();
   EXPECT_EQ(log, (Log{"create", "destroy", "ncdestroy"}));
+}
+
+// A window is visible only while X has it on the screen: not before it is shown, not from its
+// showing until X has mapped it, not while it is unmapped (hidden, minimised).
+TEST(WndLifecycle, VisibleOnlyWhileOnTheScreen) {
+  REQUIRE_GUI();
+  e2e::XClient& x = fwtest::X();
+  Log log;
+  CLogWnd wnd(&log);
+  ASSERT_TRUE(wnd.CreateEx(0, nullptr, nullptr, WS_POPUP, kRect, nullptr, 0));
+  auto visible = [&] { return wnd.IsWindowVisible() != FALSE; };
+  fwtest::PumpFor(milliseconds(50));
+  EXPECT_FALSE(visible()) << "never shown";
+  wnd.GetNativeWindow()->setVisible(true);
+  EXPECT_FALSE(visible()) << "shown, not mapped yet";
+  ASSERT_TRUE(fwtest::PumpUntil(visible));
+  x.Unmap(wnd.GetNativeId());
+  EXPECT_TRUE(fwtest::PumpUntil([&] { return !visible(); })) << "unmapped";
+  x.Map(wnd.GetNativeId());
+  EXPECT_TRUE(fwtest::PumpUntil(visible)) << "mapped again";
+  wnd.DestroyWindow();
 }
 
 TEST(WndLifecycle, PostedCloseIsQueuedThenDestroysAndDeletesTheWindow) {
