@@ -5,6 +5,7 @@
 
 #include "MyScript.h"
 #include "Render/Backdrop.h"
+#include "Render/SceneStates.h"
 #include "platform/framework/messages.h"
 #include "platform/framework/systime.h"
 #include "platform/framework/wnd.h"
@@ -54,18 +55,19 @@ void ApplyFade(CScene& scene, FadeKind kind) {
 
 void AnimateFrame(CScene& scene) {
   LogoScript& g = g_script;
-  if (scene.m_bStartIntro) {
-    g.effectStart = timeGetTime();
+  g.frameTime = timeGetTime();
+  // The opening's clock starts once its first frame is on the screen (OpeningFrameShown): until
+  // then the opening stands at its start.
+  const bool openingStarts = scene.m_bStartIntro;
+  if (openingStarts) {
     scene.m_pDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    scene.m_pDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    scene.m_pDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    SetSceneStates(*scene.m_pDevice, SceneStates::Blend);
     g.introActive = TRUE;
     scene.m_bStartIntro = FALSE;
   }
-  g.frameTime = timeGetTime();
 
   if (g.introActive) {
-    g.introElapsed = Elapsed(g.frameTime, g.effectStart);
+    g.introElapsed = openingStarts ? 0.0f : Elapsed(g.frameTime, g.effectStart);
     if (g.introElapsed < IntroDuration) {
       ApplyFade(scene, FadeKind::Intro);
     } else {
@@ -91,6 +93,10 @@ void AnimateFrame(CScene& scene) {
   }
 
   UpdateClock(scene);
+}
+
+void OpeningFrameShown() {
+  if (g_script.introActive) g_script.effectStart = timeGetTime();
 }
 
 void BeginClosingEffect(CScene& scene) {

@@ -43,6 +43,7 @@ struct LogoScript {
   D3DXVECTOR3 ringAxes[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};  // outer, middle, inner
 };
 
+// As the process starts it until ResetProcessState (ProcessState.h) puts it back so.
 extern LogoScript g_script;
 
 enum class FadeKind { Intro, Closing };
@@ -54,6 +55,10 @@ void SetupLogo(CScene& scene);
 // Once per frame, inside the scene and before anything is drawn: view, fades, blending, clock.
 void AnimateFrame(CScene& scene);
 void ApplyFade(CScene& scene, FadeKind kind);
+// The opening's first frame is on the screen: its clock starts now. That frame can take long to
+// make (shaders built on first use, a slow or busy machine), and the time must not be cut from
+// the opening.
+void OpeningFrameShown();
 // The user ends the saver with the closing effect on: play it, then close the window.
 void BeginClosingEffect(CScene& scene);
 

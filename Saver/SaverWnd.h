@@ -31,7 +31,8 @@ class CSaverWnd : public CBaseWnd {
   void OnUserInput();
 };
 
-// Process-wide input state of the saver window (one per process).
+// Process-wide input state of the saver window (one per process); ResetProcessState
+// (ProcessState.h) puts it back as the process starts.
 extern BOOL g_bClosingStarted;
 extern BOOL g_bFirstMouseMove;
 extern POINT g_ptMouseStart;

@@ -108,6 +108,7 @@ SYSTEMTIME LocalTimeBefore(const SYSTEMTIME& t, DWORD ms) {
 void LiveThrough(CScene& scene, DWORD elapsed) {
   if (elapsed == 0) return;
   AnimateFrame(scene);
+  OpeningFrameShown();
   DWORD done = 0;
   for (;;) {
     SYSTEMTIME now;

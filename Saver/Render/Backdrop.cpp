@@ -5,11 +5,9 @@
 #include <cstring>
 
 #include "Scene.h"
+#include "SceneStates.h"
 
 namespace {
-
-// The quad is 800 x 600 units (4:3) in the plane y = -620, centred on the Y axis.
-constexpr D3DXVECTOR3 kQuadCorner(-400.0f, -620.0f, 300.0f);
 
 constexpr UINT kQuadVertices = 4;
 constexpr UINT kQuadBytes = kQuadVertices * sizeof(TBackdropVertex);
@@ -27,9 +25,9 @@ void CopyRows(const D3DLOCKED_RECT& from, const D3DLOCKED_RECT& to, UINT width, 
 
 // The captured part of the texture spans [0, u] x [0, v]; vertex 0 is the top-left corner.
 void WriteQuad(TBackdropVertex* v, float u, float tv) {
-  const float l = kQuadCorner.x, r = -kQuadCorner.x;
-  const float y = kQuadCorner.y;
-  const float top = kQuadCorner.z, bottom = -kQuadCorner.z;
+  const float l = BackdropCorner.x, r = -BackdropCorner.x;
+  const float y = BackdropCorner.y;
+  const float top = BackdropCorner.z, bottom = -BackdropCorner.z;
   v[0] = {l, y, top, 0, 1, 0, 0, 0};
   v[1] = {r, y, top, 0, 1, 0, u, 0};
   v[2] = {l, y, bottom, 0, 1, 0, 0, tv};
@@ -72,18 +70,6 @@ CRef<IDirect3DTexture9> CaptureScreen(IDirect3DDevice9& device, UINT width, UINT
 
 }  // namespace
 
-D3DXVECTOR3 BackdropCorner = kQuadCorner;
-
-void SetFadeStageStates(IDirect3DDevice9& device) {
-  device.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-  device.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  device.SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-  device.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-  device.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
-  device.SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-  device.SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
-}
-
 BOOL CaptureBackdrop(CScene& scene) {
   IDirect3DDevice9* device = scene.m_pDevice;
   if (!device) return 0;
@@ -106,7 +92,6 @@ BOOL CaptureBackdrop(CScene& scene) {
   void* data = nullptr;
   // A quad with undefined corners must not be drawn: nothing half-made survives.
   if (FAILED(quad->Lock(0, 0, &data, 0)) || !data) return 0;
-  BackdropCorner = kQuadCorner;
   TBackdropVertex corners[kQuadVertices];
   WriteQuad(corners, static_cast<float>(width) / static_cast<float>(texWidth),
             static_cast<float>(height) / static_cast<float>(texHeight));
@@ -122,19 +107,19 @@ void DrawBackdrop(CScene& scene) {
   IDirect3DDevice9* device = scene.m_pDevice;
   const TBackdrop& backdrop = scene.m_backdrop;
   if (!device || !backdrop.pTexture || !backdrop.pQuad) return;
-  device->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
+  CSceneStatesChanged states(*device);
+  states.RenderState(D3DRS_SPECULARENABLE, FALSE);
   // The quad's plane lies 620 units behind the logo's centre and no part of the logo comes 200
   // units from that centre however it turns or swings: the quad's depth would decide no pixel, so
   // it is neither tested nor written (the frame's depth work over the whole screen, saved).
-  device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+  states.RenderState(D3DRS_ZENABLE, D3DZB_FALSE);
   device->SetTexture(0, backdrop.pTexture);
   device->SetMaterial(&scene.m_mtrlBackdrop);
   device->SetStreamSource(0, backdrop.pQuad, 0, sizeof(TBackdropVertex));
   device->SetFVF(kBackdropFVF);
   device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
   device->SetTexture(0, nullptr);
-  device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
-  device->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
+  states.Restore();
 }
 
 void ReleaseBackdrop(CScene& scene) { scene.m_backdrop.Release(); }

@@ -9,8 +9,8 @@
 class CScene;
 
 // The quad's top-left corner as the camera sees it (+X right, +Z up); the start camera is fitted
-// to it. The quad's geometry is fixed, so this holds its value before any capture too.
-extern D3DXVECTOR3 BackdropCorner;
+// to it. The quad is 800 x 600 units (4:3) in the plane y = -620, centred on the Y axis.
+inline constexpr D3DXVECTOR3 BackdropCorner(-400.0f, -620.0f, 300.0f);
 
 // One vertex of the quad: position, normal, texture coordinates.
 struct TBackdropVertex {
@@ -32,14 +32,11 @@ struct TBackdrop {
   }
 };
 
-// Copies the screen into the scene's backdrop texture and builds the quad. Returns 1 when both
+// Sets the fade's stage states (SceneStates.h) first, whatever follows; then copies the screen
+// into the scene's backdrop texture and builds the quad. Returns 1 when both
 // are ready, 0 when any step failed; a failure leaves nothing behind and is silent.
 BOOL CaptureBackdrop(CScene& scene);
 // Draws the quad with the scene's backdrop material; inside the scene, before the model.
 void DrawBackdrop(CScene& scene);
 // Releases the scene's quad, then its texture, each only if it exists.
 void ReleaseBackdrop(CScene& scene);
-
-// Stage 0 modulates the texture by the lit colour and takes its alpha from the lit colour alone,
-// so the material alphas of the fades reach the screen. Stays in force for all later drawing.
-void SetFadeStageStates(IDirect3DDevice9& device);

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Backdrop.h"
+#include "SceneStates.h"
 #include "Saver/Resources.h"
 #include "platform/d3dx9/d3dx9math.h"
 
@@ -222,15 +222,16 @@ void CFpsReadout::Draw(BOOL blending) {
   device->SetTransform(D3DTS_VIEW, &identity);
   device->SetTransform(D3DTS_PROJECTION, &pixels);
 
-  device->SetRenderState(D3DRS_LIGHTING, FALSE);
-  device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
-  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-  device->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
-  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-  device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+  CSceneStatesChanged states(*device, blending);
+  states.RenderState(D3DRS_LIGHTING, FALSE);
+  states.RenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+  states.RenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  states.RenderState(D3DRS_SPECULARENABLE, FALSE);
+  states.RenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  states.RenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  states.RenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  states.StageState(D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  states.SamplerState(D3DSAMP_MINFILTER, D3DTEXF_POINT);
 
   device->SetTexture(0, m_pTexture);
   device->SetStreamSource(0, m_pQuads, 0, sizeof(TGlyphVertex));
@@ -238,13 +239,7 @@ void CFpsReadout::Draw(BOOL blending) {
   device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, m_nQuadVertices / 3);
   device->SetTexture(0, nullptr);
 
-  // The scene's own states: lit, depth-tested, back faces culled, specular on (see CScene).
-  SetFadeStageStates(*device);
-  device->SetRenderState(D3DRS_ALPHABLENDENABLE, blending);
-  device->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
-  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
-  device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
-  device->SetRenderState(D3DRS_LIGHTING, TRUE);
+  states.Restore();
   device->SetTransform(D3DTS_WORLD, &world);
   device->SetTransform(D3DTS_VIEW, &view);
   device->SetTransform(D3DTS_PROJECTION, &projection);

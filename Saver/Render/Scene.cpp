@@ -8,6 +8,7 @@
 #include "Saver/MyScript.h"
 #include "Saver/Resources.h"
 #include "Saver/SaverApp.h"
+#include "SceneStates.h"
 #include "StartCamera.h"
 #include "platform/framework/msgbox.h"
 #include "platform/framework/sysinfo.h"
@@ -25,8 +26,6 @@ const char* DeviceFailureText(HRESULT hr) {
       return kDeviceUnknownFailure;
   }
 }
-
-constexpr D3DCOLOR kAmbient = 0x00555555;
 
 }  // namespace
 
@@ -65,9 +64,7 @@ BOOL CScene::InitD3D(HWND hWnd, UINT nOffscreenWidth, UINT nOffscreenHeight) {
   m_pDevice->GetDeviceCaps(&m_caps);
   m_bTexWidthPow2 = m_bTexHeightPow2 = (m_caps.TextureCaps & D3DPTEXTURECAPS_POW2) ? TRUE : FALSE;
 
-  m_pDevice->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
-  m_pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
-  m_pDevice->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
+  SetSceneStates(*m_pDevice, SceneStates::DepthAndFaces);
   return TRUE;
 }
 
@@ -120,8 +117,7 @@ void CScene::SetupLight() {
   const D3DLIGHT9 light = SceneLight();
   m_pDevice->SetLight(0, &light);
   m_pDevice->LightEnable(0, TRUE);
-  m_pDevice->SetRenderState(D3DRS_LIGHTING, TRUE);
-  m_pDevice->SetRenderState(D3DRS_AMBIENT, kAmbient);
+  SetSceneStates(*m_pDevice, SceneStates::Light);
 }
 
 void CScene::SetupCamera() {
@@ -152,9 +148,7 @@ HRESULT CScene::Render() {
     m_pDevice->EndScene();
   }
   const HRESULT hr = m_pDevice->Present(nullptr, nullptr, nullptr, nullptr);
-  // The opening runs from its first frame on the screen: that frame can take long to make (shaders
-  // built on first use, a slow or busy machine), and the time must not be cut from the opening.
-  if (firstOfIntro && g_script.introActive) g_script.effectStart = timeGetTime();
+  if (firstOfIntro) OpeningFrameShown();
   if (m_fps.IsCreated()) {
     const std::chrono::duration<double, std::milli> busy = std::chrono::steady_clock::now() - start;
     m_fps.CountFrame(timeGetTime(), busy.count());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Saver/MyScript.h"
+#include "Saver/ProcessState.h"
 #include "platform/framework/systime.h"
 
 namespace {
@@ -17,7 +18,7 @@ constexpr float kTwoPi = 6.2831855f;
 class LogoClock : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_script = LogoScript{};
+    ResetProcessState();
     LogoScript& g = g_script;
     g.mainGroup = &main;
     g.ringOuter = &rings[0];
@@ -30,7 +31,7 @@ class LogoClock : public ::testing::Test {
   }
   void TearDown() override {
     SetFakeClock(nullptr);
-    g_script = LogoScript{};
+    ResetProcessState();
   }
 
   // Freezes the clocks at a local time on a fixed day, with timeGetTime at ticks.

@@ -12,6 +12,7 @@
 
 #include "3d/Load3ds.h"
 #include "Saver/MyScript.h"
+#include "Saver/ProcessState.h"
 #include "Saver/Render/Backdrop.h"
 #include "platform/d3d9/recording/RecordingDevice.h"
 #include "tests/3d/ChunkBuilder.h"
@@ -77,9 +78,6 @@ inline std::vector<D3DXVECTOR3> Positions(const CRecordingDevice& device, const 
   return out;
 }
 
-// The script's state as the process starts.
-inline void ResetScript() { g_script = LogoScript{}; }
-
 // A scene whose model is the fixture, built on a recording device; nothing arranged yet.
 class CFixtureScene {
  public:
@@ -103,7 +101,7 @@ class CFixtureScene {
 
   // What InitScene does after loading: backdrop, logo, light, cameras, the opening requested.
   void Arrange() {
-    ResetScript();
+    ResetProcessState();
     scene->m_bBackdropCaptured = scene->m_bDrawBackdrop = CaptureBackdrop(*scene);
     SetupLogo(*scene);
     scene->SetupLight();

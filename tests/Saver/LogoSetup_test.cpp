@@ -20,7 +20,7 @@ class LogoSetup : public ::testing::Test {
     ASSERT_TRUE(reference.loaded);
     arranged.Arrange();
   }
-  void TearDown() override { ResetScript(); }
+  void TearDown() override { ResetProcessState(); }
 
   C3dModel& Model() { return arranged.scene->m_model; }
 

@@ -29,7 +29,7 @@ class LogoTimeline : public ::testing::Test {
   }
   void TearDown() override {
     SetFakeClock(nullptr);
-    ResetScript();
+    ResetProcessState();
   }
 
   CScene& Scene() { return *m_current->scene; }

@@ -47,7 +47,7 @@ class SceneLifecycle : public ::testing::Test {
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
     std::strncpy(g_szProgramFolder, folder.c_str(), sizeof g_szProgramFolder - 1);
-    ResetScript();
+    ResetProcessState();
     scene->m_pDevice = CRef<IDirect3DDevice9>(&device);  // the device's one reference
     scene->m_pD3D = CRef<IDirect3D9>(&direct3d);
     scene->m_nScreenWidth = 64;
@@ -55,7 +55,7 @@ class SceneLifecycle : public ::testing::Test {
   }
   void TearDown() override {
     scene->Cleanup();
-    ResetScript();
+    ResetProcessState();
     g_szProgramFolder[0] = '\0';
     std::filesystem::remove_all(folder);
   }
