@@ -73,9 +73,8 @@ T3dGroup* C3dModel::AddGroup(const char* name) {
   return &group;
 }
 
-// ---- Drawing
-// -------------------------------------------------------------------------------------- No
-// allocation here: the walk keeps its saved transforms on the stack.
+// ---- Drawing ------------------------------------------------------------------------------------
+// No allocation here: the walk keeps its saved transforms on the stack.
 
 namespace {
 

@@ -52,7 +52,8 @@ enum class FadeKind { Intro, Closing };
 // model's root.
 void SetupLogo(CScene& scene);
 
-// Once per frame, inside the scene and before anything is drawn: view, fades, blending, clock.
+// Once per frame, before anything is drawn: view, fades, blending, clock. The scene's frame calls
+// it inside the scene; a snapshot's replay of the seconds before its frame, with no scene begun.
 void AnimateFrame(CScene& scene);
 void ApplyFade(CScene& scene, FadeKind kind);
 // The opening's first frame is on the screen: its clock starts now. That frame can take long to

@@ -1,6 +1,8 @@
 // CBaseWnd: the window that owns everything drawn. Starts the device and the scene when it is
-// created, renders a frame on every tick of its 1 ms timer, releases the device when destroyed.
-// Serves as the saver window's base and as the preview child. Depends on the framework.
+// created, renders a frame on every tick of its timer (the period -delay gives, 1 ms without it),
+// releases the device when destroyed. Serves as the saver window's base and as the preview child.
+// Depends on the scene and the framework; its implementation on the application (SaverApp.h) for
+// the options and the first-frame trace.
 #pragma once
 
 #include "Scene.h"

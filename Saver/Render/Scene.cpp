@@ -1,3 +1,19 @@
+// One frame, from the timer to the screen (the one place this path is written down):
+//   CNativeWindow::timerEvent   framework/native_window.cpp: Qt's precise timer, its period from
+//                               -delay; a window whose host's window has gone stops here
+//   CWnd::WindowProc(WM_TIMER)  framework/wnd_messages.cpp
+//   CBaseWnd::OnTimer           Render/BaseWnd.cpp: a window not on the screen draws nothing
+//   CScene::Render              below: Clear, BeginScene, then
+//     AnimateFrame              LogoTimeline.cpp: view, fades, blending; a closing's end posts
+//                               WM_CLOSE
+//       UpdateClock             LogoClock.cpp: hands, turning text piece, ring spin, swing
+//     DrawBackdrop              Render/Backdrop.cpp: while the opening or closing shows it
+//     C3dModel::Draw            3d/3dObjs.cpp: the model's tree, each mesh with its material
+//     CFpsReadout::Draw         Render/FpsReadout.cpp: with -fps
+//     EndScene, Present         d3d9/gl/gl_device.cpp: sleeps until the frame's time has come
+//                               (present_pacer.h), then swaps; the scene cannot see the wait
+//     OpeningFrameShown         LogoTimeline.cpp: the opening's clock starts at its first frame
+//   the first frame's trace     Render/BaseWnd.cpp (Saver/FirstFrameTrace.h)
 #include "Scene.h"
 
 #include <chrono>

@@ -1,5 +1,6 @@
 // CScene: the render context of one render window: the device, the scene's state and the frame.
-// Depends on the device API, the D3DX math, the 3D library and the framework's message boxes.
+// Depends on the device API, the D3DX math, the 3D library and the framework's message boxes; its
+// implementation also on the saver above it: the logo's script, the model file's place and texts.
 #pragma once
 
 #include "3d/3dObjs.h"

@@ -1,6 +1,7 @@
 // The application object and its runner: CWinApp (one per program, constructed statically),
 // InitInstance and the message loop over QApplication, profile functions, the quit message, and
-// the check for a display. Depends on wnd.h, cursor.h, profile.h and Qt Widgets.
+// the check for a display. Depends on cursor.h and profile.h; its implementation on the windows
+// (wnd.h) and Qt Widgets.
 #pragma once
 
 #include <cstdint>

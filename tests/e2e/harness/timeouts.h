@@ -56,8 +56,7 @@ inline constexpr milliseconds kIntroOver = kIntro + milliseconds(500);
 // The opening over, counted from the program's start: its start and slow frames on busy cores.
 inline constexpr milliseconds kOpeningOver = kIntro + Stretched(15000);
 
-// ---- Limits the program keeps in every build
-// ------------------------------------------------------
+// ---- Limits the program keeps in every build ----------------------------------------------------
 
 // Told to end (an input with no closing effect, a signal, a host's deactivation): gone within a
 // second; the margin covers the frame in progress, two busy cores and the sanitizers' teardown.
