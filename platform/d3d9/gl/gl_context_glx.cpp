@@ -7,11 +7,10 @@
 #include <QGuiApplication>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "platform/d3d9/gl/gl_trace.h"
 #include "platform/d3d9/gl/gl_window_host.h"
-#include "platform/d3d9/gl/glx_configs.h"
+#include "platform/d3d9/gl/glx_window_config.h"
 
 // Xlib's macros (None, Bool, CursorShape...) after every Qt header.
 #include <GL/glx.h>
@@ -87,36 +86,19 @@ class GlxWindowHost final : public WindowHostBase {
   GLXDrawable m_drawable;
 };
 
-// The window's own visual's configurations, the device's choice among them; without one (a
-// window whose visual GLX does not draw), the device's choice of all, with a trace line.
+// The window's own visual's configuration for the device; without one (a window whose visual GLX
+// does not draw), the device's choice of all, with a trace line.
 GLXFBConfig ConfigForWindow(Display* display, xcb_connection_t* c, int screen,
                             std::uint32_t visual) {
-  int count = 0;
-  GLXFBConfig* handles = glXGetFBConfigs(display, screen, &count);
-  if (handles == nullptr) return nullptr;
-  std::vector<GlxConfigTraits> configs(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    for (int attribute : GlxTraitAttributes()) {
-      int value = 0;
-      if (glXGetFBConfigAttrib(display, handles[i], attribute, &value) == Success)
-        SetGlxTrait(&configs[static_cast<size_t>(i)], attribute, value);
-    }
-  }
-  AddVisualTraits(c, screen, configs);
-  int best = ChooseDeviceConfig(configs, visual);
-  if (best < 0) {
-    best = ChooseDeviceConfig(configs);
+  const GlxWindowConfig chosen = ChooseWindowConfig(display, c, screen, visual);
+  if (!chosen.ofTheVisual)
     DeviceTrace("the window's visual 0x%x has no configuration the device draws with", visual);
-  }
-  GLXFBConfig config = nullptr;
-  if (best >= 0) {
-    const GlxConfigTraits& t = configs[static_cast<size_t>(best)];
+  if (chosen.config != nullptr) {
+    const GlxConfigTraits& t = chosen.traits;
     DeviceTrace("window framebuffer: visual 0x%x, %d depth, %d stencil, %d alpha bits", t.visual,
                 t.depth, t.stencil, t.alpha);
-    config = handles[best];
   }
-  XFree(handles);
-  return config;
+  return chosen.config;
 }
 
 }  // namespace

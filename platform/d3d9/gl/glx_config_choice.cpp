@@ -30,6 +30,20 @@ constexpr int kAttributes[] = {GLX_VISUAL_ID,
                                GLX_LEVEL,
                                GLX_CONFIG_CAVEAT};
 
+// At least 8 bits a colour and 16 of depth (GLX's sizes are minimums), the rest exact; GLX
+// would take only opaque ones by default.
+constexpr int kWindowConfigAttributes[] = {GLX_DRAWABLE_TYPE,    GLX_WINDOW_BIT,
+                                           GLX_RENDER_TYPE,      GLX_RGBA_BIT,
+                                           GLX_RED_SIZE,         8,
+                                           GLX_GREEN_SIZE,       8,
+                                           GLX_BLUE_SIZE,        8,
+                                           GLX_DEPTH_SIZE,       16,
+                                           GLX_DOUBLEBUFFER,     1,
+                                           GLX_STEREO,           0,
+                                           GLX_LEVEL,            0,
+                                           GLX_TRANSPARENT_TYPE, static_cast<int>(GLX_DONT_CARE),
+                                           0};
+
 bool CanShowFrames(const GlxConfigTraits& c) {
   return c.visual != 0 && c.visualDepth == 24 && c.trueColor && c.window && c.rgba && c.red == 8 &&
          c.green == 8 && c.blue == 8 && c.doubleBuffer && !c.stereo && c.samples == 0 &&
@@ -44,6 +58,8 @@ auto Rank(const GlxConfigTraits& c) {
 }  // namespace
 
 std::span<const int> GlxTraitAttributes() { return kAttributes; }
+
+std::span<const int> GlxWindowConfigAttributes() { return kWindowConfigAttributes; }
 
 void SetGlxTrait(GlxConfigTraits* t, int attribute, int value) {
   switch (attribute) {

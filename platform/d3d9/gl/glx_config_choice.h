@@ -30,6 +30,11 @@ struct GlxConfigTraits {
 std::span<const int> GlxTraitAttributes();
 void SetGlxTrait(GlxConfigTraits* traits, int attribute, int value);
 
+// The attribute list for glXChooseFBConfig that keeps every configuration ChooseDeviceConfig can
+// take: its hard conditions that GLX tests, each at its loosest, and none of GLX's defaults that
+// would drop one (transparency); ChooseDeviceConfig checks the rest. Ends with 0 (None).
+std::span<const int> GlxWindowConfigAttributes();
+
 // The device's own format: 16-bit depth, no stencil, no alpha.
 bool IsDeviceFormat(const GlxConfigTraits& c);
 
