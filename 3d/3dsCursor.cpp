@@ -31,6 +31,10 @@ bool C3dsCursor::Next(T3dsChunk& chunk, T3dsChunk* child) {
   child->dwLength = Get32(header + 2);
   child->dwRead = kHeaderBytes;
   child->nStart = chunk.nStart + chunk.dwRead - kHeaderBytes;
+  if (child->dwLength > left && m_bCutShort && child->dwLength >= kHeaderBytes) {
+    child->dwLength = left;
+    ++m_nCut;
+  }
   if (child->dwLength < kHeaderBytes || child->dwLength > left) {
     MarkDamaged();
     return false;

@@ -80,9 +80,17 @@ class C3dsCursor {
   bool IsDamaged() const { return m_bDamaged; }
   void MarkDamaged() { m_bDamaged = true; }
 
+  // For a dump that shows what a cut file holds: from now on, a child whose length runs past its
+  // parent's end is cut to that end, and counted, instead of damaging the file. The length its
+  // header gives stays in the file at the child's nStart + 2.
+  void CutShortChildren() { m_bCutShort = true; }
+  int CutChildren() const { return m_nCut; }
+
  private:
   const unsigned char* m_pData = nullptr;
   size_t m_nSize = 0;
   int m_nDepth = 0;
   bool m_bDamaged = false;
+  bool m_bCutShort = false;
+  int m_nCut = 0;
 };

@@ -1,6 +1,7 @@
-// The 3DS reader. The whole file is read into memory and walked with a bounds-checked cursor
-// (3dsCursor.h): every chunk's end is known before its payload is touched, no read goes past a
-// chunk or the file, and each child counts whole in its parent, so the walk always moves forward.
+// The 3DS reader. The whole file, no larger than a model can be, is read into memory and walked
+// with a bounds-checked cursor (3dsCursor.h): every chunk's end is known before its payload is
+// touched, no read goes past a chunk or the file, and each child counts whole in its parent, so the
+// walk always moves forward.
 //
 // Sections: [helpers] [Load] [main level] [objects] [materials] [PostProcess]
 #include "Load3ds.h"
@@ -46,19 +47,28 @@ constexpr const char kVersionWarning[] =
 
 // ---- [Load] -------------------------------------------------------------------------------------
 
-// A FIFO, folder or device in the file's place cannot be opened, as a missing file cannot.
+FileRead CLoad3ds::ReadFile(const char* path, std::unique_ptr<unsigned char[]>* bytes,
+                            size_t* size) {
+  return ReadRegularFile(path, model_file_size::kMaxFile, bytes, size);
+}
+
+// A FIFO, folder or device in the file's place cannot be opened, as a missing file cannot. A file
+// too large to be a model is not one: it is damaged.
 BOOL CLoad3ds::Load(const char* path, T3dsScene& scene) {
   std::unique_ptr<unsigned char[]> bytes;
   size_t size = 0;
-  // A chunk length is 32 bits: no 3DS file is larger.
-  const FileRead read = ReadRegularFile(path, 0xFFFFFFFFu, &bytes, &size);
-  if (read == FileRead::kCannotOpen) {
-    MessageBoxA(nullptr, Format(kCannotOpen, path ? path : "").c_str(), kErrorCaption,
+  const FileRead read = ReadFile(path, &bytes, &size);
+  if (read == FileRead::kRead) return LoadFromMemory(bytes.get(), size, path, scene);
+  m_szPath = path ? path : "";
+  if (read == FileRead::kTooLarge) {
+    Trace("Load3ds", "\"%s\" is larger than any model file (%llu bytes)", m_szPath,
+          model_file_size::kMaxFile);
+    ShowDamaged();
+  } else {
+    MessageBoxA(nullptr, Format(kCannotOpen, m_szPath).c_str(), kErrorCaption,
                 MB_OK | MB_ICONERROR);
-    return FALSE;
   }
-  // An unreadable file is not a 3DS file.
-  return LoadFromMemory(bytes.get(), read == FileRead::kRead ? size : 0, path, scene);
+  return FALSE;
 }
 
 BOOL CLoad3ds::LoadFromMemory(const void* data, size_t size, const char* path, T3dsScene& scene) {

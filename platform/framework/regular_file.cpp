@@ -45,18 +45,20 @@ FileRead ReadRegularFile(const char* path, size_t maxSize, std::unique_ptr<unsig
   FileWaitScope wait;
   std::FILE* file = path ? OpenRegular(path) : nullptr;
   if (!file) return FileRead::kCannotOpen;
-  bool read = false;
+  FileRead result = FileRead::kUnreadable;
   struct stat st {};
-  if (fstat(fileno(file), &st) == 0 && st.st_size >= 0 &&
-      static_cast<unsigned long long>(st.st_size) <= maxSize) {
+  const bool sized = fstat(fileno(file), &st) == 0 && st.st_size >= 0;
+  if (sized && static_cast<unsigned long long>(st.st_size) > maxSize) {
+    result = FileRead::kTooLarge;
+  } else if (sized) {
     const size_t length = static_cast<size_t>(st.st_size);
     // Not zero-filled: every byte is read over at once.
     bytes->reset(new (std::nothrow) unsigned char[length + 1]);
     if (*bytes) {
       *size = std::fread(bytes->get(), 1, length, file);
-      read = !std::ferror(file);
+      if (!std::ferror(file)) result = FileRead::kRead;
     }
   }
   std::fclose(file);
-  return read ? FileRead::kRead : FileRead::kUnreadable;
+  return result;
 }

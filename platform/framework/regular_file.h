@@ -14,10 +14,12 @@ bool IsRegularFile(const std::string& path);
 enum class FileRead {
   kRead,
   kCannotOpen,  // missing, not allowed, or not a regular file
-  kUnreadable,  // opened, but a read failed or the file is larger than allowed
+  kTooLarge,    // larger than allowed: refused from its size, nothing read
+  kUnreadable,  // opened, but a read failed or there was no memory for it
 };
 
 // The whole regular file at path in *bytes (with one spare byte after *size), read with buffered
-// input. The file is opened without waiting and read only once it is seen to be a regular file.
+// input. The file is opened without waiting and read only once it is seen to be a regular file
+// of at most maxSize bytes.
 FileRead ReadRegularFile(const char* path, size_t maxSize, std::unique_ptr<unsigned char[]>* bytes,
                          size_t* size);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -41,6 +43,30 @@ TEST_F(Reader, FileOnDiskIsReadWhole) {
   ASSERT_EQ(scene.nObjects, 1);
   EXPECT_STREQ(Object(scene, 0).szName, "Disk");
 }
+
+// A valid model padded (sparsely) past the largest a model file can be: refused from its size,
+// with the damage message, before any of it is read. Reading it would take over a gigabyte.
+TEST_F(Reader, FileLargerThanAnyModelIsRefusedFromItsSize) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("qrx_reader_large." + std::to_string(getpid()) + ".3ds");
+  Bytes bytes = File({MeshObject("Disk", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}})});
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  for (const unsigned long long size : {model_file_size::kMaxFile + 1, 2ull << 30}) {
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(size)), 0);
+    messages.clear();
+    EXPECT_FALSE(CLoad3ds().Load(path.c_str(), scene)) << size;
+    ASSERT_EQ(messages.size(), 1u) << size;
+    EXPECT_EQ(messages[0].text, "Fails \"" + path.string() + "\" ir bojāts!");
+    EXPECT_EQ(scene.nObjects, 0);
+  }
+  std::filesystem::remove(path);
+}
+
+// The bound leaves room for every scene the records can hold, twice over.
+static_assert(model_file_size::kMaxFile >
+              2ull * MAX_3DS_OBJECTS * (12 + 8 + 8 + 4) * model_file_size::kCount);
 
 Bytes Nested(int depth) {
   Chunk inner(CHUNK_N_TRI_OBJECT);

@@ -1,11 +1,15 @@
 // Starts that fail, in every mode (the saver, a preview, XScreenSaver's window, the dialog): a
-// model file that cannot be read (missing, damaged, or a FIFO, a folder or a link to a device in
-// its place, none of which may hold the program) and a device that cannot be made. Each shows its
+// model file that cannot be read (missing, damaged, far larger than any model, or a FIFO, a
+// folder or a link to a device in its place, none of which may hold the program) and a device
+// that cannot be made. Each shows its
 // Latvian box; once the box is dismissed the program ends with status 1, leaving no window.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -44,7 +48,17 @@ struct Failure {
   std::string text;  // on stderr with the box; "%s": the model file
   const char* caption;
   const char* forceDevice = nullptr;  // QRXLOGO_FORCE_D3D_FAILURE
+  long peakBelowKB = 0;               // when set, the process's peak memory with its box up
 };
+
+// The most memory the process has held (VmHWM), in kB; 0 when unknown.
+long PeakKB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return 0;
+}
 
 bool WriteFile(const std::string& path, const std::string& contents) {
   FILE* f = std::fopen(path.c_str(), "wb");
@@ -106,6 +120,11 @@ class StartFailureE2E : public ProgramTest, public ::testing::WithParamInterface
     ASSERT_TRUE(WaitForWindow(
         *program_, [](const WindowInfo& w) { return w.width < kScreenW / 2; }, &box))
         << program_->Stderr();
+    if (f.peakBelowKB > 0) {
+      const long peak = PeakKB(program_->Pid());
+      EXPECT_GT(peak, 0);
+      EXPECT_LT(peak, f.peakBelowKB);
+    }
     // Nothing of the program covers the screen or fills the host meanwhile.
     for (const WindowInfo& w : x_->WindowsOfPid(program_->Pid())) EXPECT_LT(w.width, kScreenW);
     if (host_) {
@@ -141,6 +160,12 @@ TEST_P(StartFailureE2E, ModelThatCannotBeRead) {
        kCannotOpen, kReaderCaption},
       {"not a 3DS file", [](const std::string& m) { return WriteFile(m, "MZ not a model"); },
        "Fails \"%s\" ir bojāts!", kReaderCaption},
+      // Far larger than any model file: refused from its size, so the program never holds it.
+      {"a sparse 2 GiB file",
+       [](const std::string& m) {
+         return WriteFile(m, "MM") && truncate(m.c_str(), 2ll << 30) == 0;
+       },
+       "Fails \"%s\" ir bojāts!", kReaderCaption, nullptr, 1 << 20},
   };
   for (const Failure& f : failures) ShowsItsBoxAndFails(f, program);
 }

@@ -47,7 +47,8 @@ TEST(RegularFile, ReadsARegularFileAndALinkToOneWhole) {
     EXPECT_EQ(r.bytes, std::string("MM\0\x06rest", 8)) << name;
     EXPECT_TRUE(IsRegularFile((fs::path(sandbox.Home()) / name).string())) << name;
   }
-  EXPECT_EQ(ReadAll(file, 7).result, FileRead::kUnreadable) << "larger than allowed";
+  EXPECT_EQ(ReadAll(file, 7).result, FileRead::kTooLarge) << "larger than allowed";
+  EXPECT_EQ(ReadAll(file, 8).result, FileRead::kRead) << "as large as allowed";
   EXPECT_EQ(ReadAll(fs::path(sandbox.Home()) / "empty").result, FileRead::kCannotOpen);
 }
 
