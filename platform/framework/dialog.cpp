@@ -16,6 +16,7 @@
 #include <QWindow>
 #include <cmath>
 
+#include "platform/framework/modal_focus.h"
 #include "platform/framework/screen_geometry.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -205,6 +206,7 @@ INT_PTR CDialog::DoModal() {
   m_nResult = IDCANCEL;
   Build();
   SendMessage(WM_INITDIALOG);
+  CModalFocusReturns focus;  // x11-focus-to-root
   if (!m_bEnded && m_pWidget) m_pWidget->exec();
   const int result = m_nResult;
   if (m_hWnd) DestroyWindow();
@@ -334,6 +336,7 @@ CColorDialog::CColorDialog(COLORREF clrInit, DWORD, CWnd*)
 
 INT_PTR CColorDialog::DoModal() {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return IDCANCEL;
+  CModalFocusReturns focus;  // x11-focus-to-root
   QColorDialog dialog;
   dialog.setOption(QColorDialog::DontUseNativeDialog);
   dialog.setCurrentColor(QColor(GetRValue(m_clrInit), GetGValue(m_clrInit), GetBValue(m_clrInit)));

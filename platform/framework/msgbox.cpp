@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/framework/modal_focus.h"
 #include "platform/framework/screen_geometry.h"
 #include "platform/framework/wnd.h"
 
@@ -97,6 +98,7 @@ int MessageBoxA(HWND hWnd, const char* text, const char* caption, UINT type) {
   std::fflush(stderr);
   // Only a GUI application can show a box; command-line tools stop at stderr.
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return IDOK;
+  CModalFocusReturns focus;  // x11-focus-to-root
   COwnedBox box(IconOf(type), QString::fromUtf8(caption ? caption : ""),
                 QString::fromUtf8(text ? text : ""), hWnd);
   if (!OkText().empty()) box.button(QMessageBox::Ok)->setText(QString::fromStdString(OkText()));

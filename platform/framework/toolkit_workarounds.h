@@ -35,3 +35,9 @@
 // ---- qt-visual-by-colour -----------------------------------------------------------------------
 // Qt picks a window's X visual by its colour sizes alone, whatever depth buffer the device wants.
 // The device's visual is given to Qt on its command line (app.h QtCommandLine, "-visual").
+
+// ---- x11-focus-to-root -------------------------------------------------------------------------
+// With no window manager, X hands the focus of a window that goes (a box, a dialog) to its
+// parent, the root: the dialog under it stays open but gets no key, and only a click reaches it.
+// Each box and modal dialog hands the focus back to the window that had it as it ends
+// (modal_focus.h CModalFocusReturns, used by msgbox.cpp and dialog.cpp).

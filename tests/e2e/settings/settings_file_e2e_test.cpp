@@ -121,6 +121,33 @@ TEST_F(SettingsFileE2E, FolderInTheFilesPlaceKeepsTheDialogUntilCancel) {
   EXPECT_TRUE(std::filesystem::is_directory(sandbox_.SettingsPath()));
 }
 
+// With no window manager to hand the focus on, the keys alone still reach the box when it comes
+// and the dialog again once it has gone: Return dismisses the box, Return tries OK again, Escape
+// ends the dialog.
+TEST_F(SettingsFileE2E, KeysReachTheBoxAndThenTheDialogAgain) {
+  std::error_code ec;
+  ASSERT_TRUE(std::filesystem::create_directories(sandbox_.SettingsPath(), ec)) << ec.message();
+  StartDialogAsAUser();
+  x_->Focus(dialog_.id);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    x_->TapKey("Return");
+    WindowInfo box;
+    ASSERT_TRUE(WaitForWindow(
+        *program_, [&](const WindowInfo& w) { return w.id != dialog_.id; }, &box, kWindow))
+        << "no box; stderr:\n"
+        << program_->Stderr();
+    ASSERT_TRUE(WaitFor([&] { return x_->FocusedWindow() == box.id; }, kWindow))
+        << "focus on " << x_->FocusedWindow();
+    x_->TapKey("Return");
+    ASSERT_TRUE(WaitGone(box.id));
+    ASSERT_TRUE(WaitFor([&] { return x_->FocusedWindow() == dialog_.id; }, kWindow))
+        << "focus on " << x_->FocusedWindow();
+  }
+  x_->TapKey("Escape");
+  ExpectEnded();
+}
+
 // A read-only folder: OK fails and the old file stays whole; once the folder is writable again,
 // OK stores the options and ends the dialog.
 TEST_F(SettingsFileE2E, ReadOnlyFolderKeepsTheOldFileAndOkWorksOnceItIsWritable) {
