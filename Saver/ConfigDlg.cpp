@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AboutDlg.h"
@@ -12,7 +13,8 @@
 #include "platform/framework/app.h"
 
 // The preview is part of the dialog object, so it must not delete itself.
-CConfigDlg::CConfigDlg(CWnd* pParent) : CDialog(&g_dlgConfig, pParent), m_wndPreview(FALSE) {
+CConfigDlg::CConfigDlg(TRenderOptions preview, CWnd* pParent)
+    : CDialog(&g_dlgConfig, pParent), m_wndPreview(FALSE, std::move(preview)) {
   RegisterProgramIcon();
   if (CWinApp* pApp = AfxGetApp()) m_hIcon = pApp->LoadIcon(IDR_MAINFRAME_ICON);
 }
@@ -38,8 +40,8 @@ BOOL CConfigDlg::OnInitDialog() {
   SetIcon(m_hIcon, TRUE);
   SetIcon(m_hIcon, FALSE);
 
-  m_btnEndWithEffect.SetCheck(m_bEndWithEffect ? BST_CHECKED : BST_UNCHECKED);
-  m_btnPendulous.SetCheck(m_bPendulous ? BST_CHECKED : BST_UNCHECKED);
+  m_btnEndWithEffect.SetCheck(m_options.m_bEndWithEffect ? BST_CHECKED : BST_UNCHECKED);
+  m_btnPendulous.SetCheck(m_options.m_bPendulous ? BST_CHECKED : BST_UNCHECKED);
 
   // The preview covers the frame exactly; its scene starts during Create.
   RECT rc{};
@@ -91,8 +93,8 @@ void CConfigDlg::OnAbout() {
 // The chooser starts with no colour preselected; a cancelled choice keeps the current colour.
 void CConfigDlg::OnChangeBackground() {
   CColorDialog dlg(0, 0, nullptr);
-  if (dlg.DoModal() == IDOK) m_rgbBackground = dlg.GetColor();
-  m_wndPreview.SetBackgroundColor(m_rgbBackground);
+  if (dlg.DoModal() == IDOK) m_options.m_rgbBackground = dlg.GetColor();
+  m_wndPreview.SetBackgroundColor(m_options.m_rgbBackground);
 }
 
 // Only the preview swings; the dialog's own value is taken on OK.
@@ -103,9 +105,9 @@ void CConfigDlg::OnPendulous() {
 // The options are stored here, so that a write that fails can leave the dialog open: the user is
 // told, and can try again or cancel.
 void CConfigDlg::OnClickedOk() {
-  m_bEndWithEffect = m_btnEndWithEffect.GetCheck() == BST_CHECKED ? 1 : 0;
-  m_bPendulous = m_btnPendulous.GetCheck() == BST_CHECKED ? 1 : 0;
-  if (!SaverApp()->StoreOptions(m_rgbBackground, m_bEndWithEffect, m_bPendulous)) {
+  m_options.m_bEndWithEffect = m_btnEndWithEffect.GetCheck() == BST_CHECKED ? 1 : 0;
+  m_options.m_bPendulous = m_btnPendulous.GetCheck() == BST_CHECKED ? 1 : 0;
+  if (!SaverApp()->StoreOptions(m_options)) {
     const std::string file = SaverApp()->GetProfileFilePath();
     std::vector<char> text(sizeof kOptionsNotStored + file.size());
     std::snprintf(text.data(), text.size(), kOptionsNotStored, file.c_str());

@@ -1,5 +1,6 @@
-// The three stored options: one table gives their names, defaults and command-line flags to the
-// start-up, the settings file, the configuration dialog and the command line.
+// The options as one value (COptions) and the one table that gives each its name in the settings
+// file, its default, its command-line flag and its field: the start-up, the settings file, the
+// configuration dialog and the command line walk it. Depends on wintypes.h only.
 #pragma once
 
 #include "platform/wintypes.h"
@@ -7,28 +8,70 @@
 inline constexpr const char kRegistryKey[] = "Veltran\\Screen Saver QRX Logo";
 inline constexpr const char kOptionsSection[] = "Options";
 
+// The options' values; constructed, it holds every option's default.
+struct COptions {
+  COptions();
+
+  COLORREF m_rgbBackground = 0;
+  BOOL m_bEndWithEffect = FALSE;
+  BOOL m_bPendulous = FALSE;
+};
+
 enum class OptionKind {
   Colour,  // a COLORREF; its flag takes a colour: -background <#rrggbb or name>
   Switch,  // nonzero is on; its flag comes as a pair: -pendulous and -no-pendulous
 };
 
 struct OptionInfo {
+  constexpr OptionInfo(const char* entry_, UINT default_, const char* flag_,
+                       COLORREF COptions::*field)
+      : entry(entry_),
+        defaultValue(default_),
+        kind(OptionKind::Colour),
+        flag(flag_),
+        colour(field) {}
+  constexpr OptionInfo(const char* entry_, UINT default_, const char* flag_, BOOL COptions::*field)
+      : entry(entry_), defaultValue(default_), kind(OptionKind::Switch), flag(flag_), on(field) {}
+
   const char* entry;  // the value's name in the settings file
   UINT defaultValue;
-  OptionKind kind;
+  OptionKind kind;   // follows from the field's type
   const char* flag;  // the command-line flag without its dashes; null when there is none
+  COLORREF COptions::*colour = nullptr;  // kind Colour
+  BOOL COptions::*on = nullptr;          // kind Switch
 };
 
 // The colour is a raw COLORREF (red in the low byte): 0x666666 is grey 102, 102, 102.
-inline constexpr OptionInfo kOptBackgroundColor{"BackgroundColor", 6710886, OptionKind::Colour,
-                                                "background"};
+inline constexpr OptionInfo kOptBackgroundColor{"BackgroundColor", 6710886, "background",
+                                                &COptions::m_rgbBackground};
 // Only the full-screen saver takes input, and then the stored choice is the one wanted.
-inline constexpr OptionInfo kOptEndWithEffect{"EndWithEffect", 1, OptionKind::Switch, nullptr};
-inline constexpr OptionInfo kOptPendulous{"Pendulous", 0, OptionKind::Switch, "pendulous"};
+inline constexpr OptionInfo kOptEndWithEffect{"EndWithEffect", 1, nullptr,
+                                              &COptions::m_bEndWithEffect};
+inline constexpr OptionInfo kOptPendulous{"Pendulous", 0, "pendulous", &COptions::m_bPendulous};
 
 inline constexpr const OptionInfo* kStoredOptions[] = {&kOptBackgroundColor, &kOptEndWithEffect,
                                                        &kOptPendulous};
 inline constexpr int kStoredOptionCount = sizeof kStoredOptions / sizeof kStoredOptions[0];
+
+// An option's value as the settings file holds it: the colour as it is, a switch as 1 or 0.
+inline UINT OptionValue(const COptions& options, const OptionInfo& option) {
+  return option.kind == OptionKind::Colour ? options.*option.colour
+                                           : (options.*option.on ? 1u : 0u);
+}
+
+// Sets an option from a value as the settings file or the command line gives it: a switch is on
+// when the value is nonzero.
+inline void SetOptionValue(COptions& options, const OptionInfo& option, UINT value) {
+  if (option.kind == OptionKind::Colour)
+    options.*option.colour = value;
+  else
+    options.*option.on = value != 0 ? TRUE : FALSE;
+}
+
+inline COptions::COptions() {
+  for (const OptionInfo* option : kStoredOptions)
+    SetOptionValue(*this, *option, option->defaultValue);
+}
 
 // Values given on the command line: they hold for one run and are never written.
 class COptionOverrides {

@@ -5,6 +5,7 @@
 
 #include "CommandLine.h"
 #include "ConfigDlg.h"
+#include "ModelFile.h"
 #include "Options.h"
 #include "Render/BaseWnd.h"
 #include "Resources.h"
@@ -17,7 +18,8 @@
 
 char g_szProgramFolder[4096];
 
-CSaverApp::CSaverApp() = default;
+// Every profile function, and the dialog's word on a failed write, name the same file.
+CSaverApp::CSaverApp() { SetRegistryKey(kRegistryKey); }
 
 CSaverApp* SaverApp() { return static_cast<CSaverApp*>(AfxGetApp()); }
 
@@ -35,7 +37,7 @@ BOOL CSaverApp::InitInstance() {
       RunConfigDialog(nullptr);
       return FALSE;
     case SaverMode::Saver: {
-      auto* pWnd = new CSaverWnd;
+      auto* pWnd = new CSaverWnd(RenderOptions(), m_options.m_bEndWithEffect);
       m_pMainWnd = pWnd;
       pWnd->CreateFullScreen();
       return TRUE;
@@ -69,22 +71,19 @@ BOOL CSaverApp::StartPreview(long hostId) {
                                std::getenv("XSCREENSAVER_WINDOW") != nullptr);
   RECT rc{};
   pHost->GetClientRect(&rc);
-  auto* pWnd = new CBaseWnd(TRUE);
+  auto* pWnd = new CBaseWnd(TRUE, RenderOptions());
   if (!pWnd->Create(0, WS_CHILD | WS_VISIBLE, rc, pHost)) return FALSE;  // deleted itself
   m_pMainWnd = pWnd;
   return TRUE;
 }
 
 void CSaverApp::LoadOptions(const COptionOverrides& overrides) {
-  SetRegistryKey(kRegistryKey);
-  auto read = [&](const OptionInfo& option) {
+  for (const OptionInfo* option : kStoredOptions) {
     UINT value = 0;
-    if (overrides.Get(option, &value)) return value;
-    return GetProfileInt(kOptionsSection, option.entry, static_cast<int>(option.defaultValue));
-  };
-  m_rgbBackground = read(kOptBackgroundColor);
-  m_bEndWithEffect = read(kOptEndWithEffect) != 0;
-  m_bPendulous = read(kOptPendulous) != 0;
+    if (!overrides.Get(*option, &value))
+      value = GetProfileInt(kOptionsSection, option->entry, static_cast<int>(option->defaultValue));
+    SetOptionValue(m_options, *option, value);
+  }
 }
 
 void CSaverApp::FindProgramFolder() {
@@ -97,21 +96,28 @@ void CSaverApp::FindProgramFolder() {
 // The options take effect at the next start: only the stored values change here.
 void CSaverApp::RunConfigDialog(CWnd* pOwner) {
   Trace("Saver", "Configuration dialog, owner %lu\n", pOwner ? pOwner->GetNativeId() : 0UL);
-  CConfigDlg dlg(pOwner);
-  dlg.m_rgbBackground = m_rgbBackground;
-  dlg.m_bEndWithEffect = m_bEndWithEffect;
-  dlg.m_bPendulous = m_bPendulous;
+  CConfigDlg dlg(RenderOptions(), pOwner);
+  dlg.m_options = m_options;
   // OK has stored the options before the dialog ended (a failed write keeps it open).
   dlg.DoModal();
 }
 
-BOOL CSaverApp::StoreOptions(COLORREF rgbBackground, BOOL bEndWithEffect, BOOL bPendulous) {
-  const ProfileValue values[] = {
-      {kOptBackgroundColor.entry, rgbBackground},
-      {kOptEndWithEffect.entry, static_cast<UINT>(bEndWithEffect)},
-      {kOptPendulous.entry, static_cast<UINT>(bPendulous)},
-  };
+BOOL CSaverApp::StoreOptions(const COptions& options) {
+  ProfileValue values[kStoredOptionCount] = {};
+  for (int i = 0; i < kStoredOptionCount; ++i)
+    values[i] = {kStoredOptions[i]->entry, OptionValue(options, *kStoredOptions[i])};
   return WriteProfileSection(kOptionsSection, values);
+}
+
+TRenderOptions CSaverApp::RenderOptions() {
+  TRenderOptions options;
+  options.rgbBackground = m_options.m_rgbBackground;
+  options.bPendulous = m_options.m_bPendulous;
+  options.bShowFps = m_bShowFps;
+  options.nFrameDelay = m_nFrameDelay;
+  options.modelFile = FindModelFile(g_szProgramFolder);
+  options.onStartFailed = [this] { m_bStartFailed = TRUE; };
+  return options;
 }
 
 // A start that failed has said why in its box; the status says it failed.

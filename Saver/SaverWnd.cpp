@@ -1,8 +1,9 @@
 #include "SaverWnd.h"
 
+#include <utility>
+
 #include "MyScript.h"
 #include "Resources.h"
-#include "SaverApp.h"
 #include "platform/framework/app.h"
 #include "platform/framework/cursor.h"
 #include "platform/framework/monitor_covers.h"
@@ -13,24 +14,25 @@ BOOL g_bFirstMouseMove = TRUE;
 POINT g_ptMouseStart = {0, 0};
 BOOL g_bMouseTriggered = FALSE;
 
-CSaverWnd::CSaverWnd() : CBaseWnd(TRUE) {}
+CSaverWnd::CSaverWnd(TRenderOptions options, BOOL bEndWithEffect)
+    : CBaseWnd(TRUE, std::move(options)), m_bEndWithEffect(bEndWithEffect) {}
 
 void CSaverWnd::CreateFullScreen() {
   RECT rect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   if (!g_lpszWndClass) {
     g_lpszWndClass = AfxRegisterWndClass(0, LoadCursorResource(IDC_TRANSPARENT));
   }
-  m_scene.m_bBackdropAfterOpening = SaverApp()->m_bEndWithEffect;
+  m_scene.m_bBackdropAfterOpening = m_bEndWithEffect;
   // A failed creation has shown its message and posted the quit message already.
   if (!CreateEx(0, g_lpszWndClass, nullptr, WS_POPUP | WS_VISIBLE, rect,
                 static_cast<CWnd*>(nullptr), 0))
     return;
   // The other monitors show the background colour, and input there counts as input here.
-  CoverOtherMonitors(this, SaverApp()->m_rgbBackground);
+  CoverOtherMonitors(this, m_options.rgbBackground);
 }
 
 void CSaverWnd::OnUserInput() {
-  if (!SaverApp()->m_bEndWithEffect || g_bClosingStarted) {
+  if (!m_bEndWithEffect || g_bClosingStarted) {
     PostMessage(WM_CLOSE, 0, 0);
     return;
   }
@@ -111,7 +113,7 @@ void CSaverWnd::OnDisplayChange(UINT nBitsPerPixel, int cxScreen, int cyScreen) 
   MoveWindow(0, 0, cxScreen, cyScreen);
   g_ptMouseStart.x += before.left;
   g_ptMouseStart.y += before.top;
-  CoverOtherMonitors(this, SaverApp()->m_rgbBackground);
+  CoverOtherMonitors(this, m_options.rgbBackground);
   CBaseWnd::OnDisplayChange(nBitsPerPixel, cxScreen, cyScreen);
 }
 

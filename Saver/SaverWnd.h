@@ -1,13 +1,15 @@
 // CSaverWnd: the full-screen window of saver mode. Hides the cursor and ends the saver at the
 // first key, button or mouse movement, or when another window takes the focus. Follows the
-// screen when monitors come, go or move while it runs.
+// screen when monitors come, go or move while it runs. Depends on the render window and the
+// framework.
 #pragma once
 
 #include "Render/BaseWnd.h"
 
 class CSaverWnd : public CBaseWnd {
  public:
-  CSaverWnd();
+  // bEndWithEffect: the first input plays the closing effect instead of closing at once.
+  CSaverWnd(TRenderOptions options, BOOL bEndWithEffect);
 
   // Creates the window over the whole primary screen.
   void CreateFullScreen();
@@ -29,6 +31,8 @@ class CSaverWnd : public CBaseWnd {
 
  private:
   void OnUserInput();
+
+  const BOOL m_bEndWithEffect;
 };
 
 // Process-wide input state of the saver window (one per process); ResetProcessState

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ModelFile.h"
 #include "Render/Scene.h"
 #include "Resources.h"
 #include "SaverApp.h"
@@ -39,8 +40,8 @@ QImage ReadBackBuffer(IDirect3DDevice9* device, UINT width, UINT height) {
 int RunSnapshotCommand(int argc, const char* const* argv) {
   TSnapshotRequest request;
   std::string error;
-  const bool folder = argc >= 1 && argv[0] && *argv[0] && argv[0][0] != '-' &&
-                      !IsSingleFrameSnapshot(argc, argv);
+  const bool folder =
+      argc >= 1 && argv[0] && *argv[0] && argv[0][0] != '-' && !IsSingleFrameSnapshot(argc, argv);
   if (folder) return RunSnapshots(argv[0]);
   if (!ParseSnapshotRequest(argc, argv, &request, &error)) {
     std::fprintf(stderr, "qrxlogo: %s\n%s\n", error.c_str(), kSeeHelp);
@@ -60,15 +61,15 @@ int RunSnapshots(const char* dir) {
   clock.bFrozen = true;
   SetFakeClock(&clock);
 
-  SaverApp()->LoadOptions();
-  SaverApp()->FindProgramFolder();
+  CSaverApp& app = *SaverApp();
+  app.LoadOptions();
+  app.FindProgramFolder();
   auto* scene = new CScene;  // large: keep it off the stack
   int status = 1;
-  if (scene->InitD3D(nullptr, kWidth, kHeight) && scene->InitScene()) {
-    scene->m_clrBackground = D3DCOLOR_XRGB(GetRValue(SaverApp()->m_rgbBackground),
-                                           GetGValue(SaverApp()->m_rgbBackground),
-                                           GetBValue(SaverApp()->m_rgbBackground));
-    scene->m_bPendulous = SaverApp()->m_bPendulous;
+  if (scene->InitD3D(nullptr, kWidth, kHeight) &&
+      scene->InitScene(FindModelFile(g_szProgramFolder))) {
+    scene->SetBackgroundColor(app.m_options.m_rgbBackground);
+    scene->m_bPendulous = app.m_options.m_bPendulous;
     status = 0;
     DWORD now = 0;
     int index = 0;

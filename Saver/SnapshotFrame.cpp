@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "MyScript.h"
+#include "ModelFile.h"
 #include "Render/Scene.h"
 #include "Resources.h"
 #include "SaverApp.h"
@@ -155,9 +156,9 @@ int RunSnapshot(const TSnapshotRequest& request) {
   const UINT width = static_cast<UINT>(request.width), height = static_cast<UINT>(request.height);
   auto* scene = new CScene;  // large: keep it off the stack
   int status = 1;
-  if (scene->InitD3D(nullptr, width, height) && scene->InitScene()) {
-    const COLORREF rgb = request.background;
-    scene->m_clrBackground = D3DCOLOR_XRGB(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
+  if (scene->InitD3D(nullptr, width, height) &&
+      scene->InitScene(FindModelFile(g_szProgramFolder))) {
+    scene->SetBackgroundColor(request.background);
     scene->m_bPendulous = request.pendulous;
     LiveThrough(*scene, request.elapsed);
     scene->Render();

@@ -1,9 +1,10 @@
 #include "BaseWnd.h"
 
+#include <utility>
+
 #include "Saver/FirstFrameTrace.h"
 #include "Saver/MyScript.h"
 #include "Saver/Resources.h"
-#include "Saver/SaverApp.h"
 #include "platform/framework/cursor.h"
 #include "platform/framework/trace.h"
 
@@ -23,7 +24,8 @@ UINT FramePeriod(int delayMicroseconds) {
 }  // namespace
 
 // A preview, a host's window and the dialog's preview never close with the effect.
-CBaseWnd::CBaseWnd(BOOL bAutoDelete) : m_bAutoDelete(bAutoDelete) {
+CBaseWnd::CBaseWnd(BOOL bAutoDelete, TRenderOptions options)
+    : m_bAutoDelete(bAutoDelete), m_options(std::move(options)) {
   m_scene.m_bBackdropAfterOpening = FALSE;
 }
 
@@ -39,22 +41,21 @@ BOOL CBaseWnd::Create(DWORD dwExStyle, DWORD dwStyle, const RECT& rect, CWnd* pP
   return CreateEx(dwExStyle, g_lpszWndClass, nullptr, dwStyle, rect, pParentWnd, 0);
 }
 
-void CBaseWnd::SetBackgroundColor(COLORREF rgb) {
-  m_scene.m_clrBackground = D3DCOLOR_ARGB(0xFF, GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
-}
+void CBaseWnd::SetBackgroundColor(COLORREF rgb) { m_scene.SetBackgroundColor(rgb); }
 
 int CBaseWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CWnd::OnCreate(lpCreateStruct) == -1) return -1;
-  if (!m_scene.InitD3D(m_hWnd) || !m_scene.InitScene()) {
-    SaverApp()->m_bStartFailed = TRUE;
+  if (!m_scene.InitD3D(m_hWnd, 0, 0, m_options.pfnDirect3DCreate9) ||
+      !m_scene.InitScene(m_options.modelFile)) {
+    if (m_options.onStartFailed) m_options.onStartFailed();
     return -1;
   }
-  SetBackgroundColor(SaverApp()->m_rgbBackground);
-  m_scene.m_bPendulous = SaverApp()->m_bPendulous;
-  if (SaverApp()->m_bShowFps && !m_scene.ShowFrameRate()) {
+  SetBackgroundColor(m_options.rgbBackground);
+  m_scene.m_bPendulous = m_options.bPendulous;
+  if (m_options.bShowFps && !m_scene.ShowFrameRate()) {
     Trace("Saver", "No frame-rate readout: the device refused its texture or buffer\n");
   }
-  SetTimer(kFrameTimer, FramePeriod(SaverApp()->m_nFrameDelay), nullptr);
+  SetTimer(kFrameTimer, FramePeriod(m_options.nFrameDelay), nullptr);
   return 0;
 }
 

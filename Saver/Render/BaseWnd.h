@@ -1,10 +1,10 @@
 // CBaseWnd: the window that owns everything drawn. Starts the device and the scene when it is
 // created, renders a frame on every tick of its timer (the period -delay gives, 1 ms without it),
 // releases the device when destroyed. Serves as the saver window's base and as the preview child.
-// Depends on the scene and the framework; its implementation on the application (SaverApp.h) for
-// the options and the first-frame trace.
+// Depends on the scene, the framework and what it is given when made (RenderOptions.h).
 #pragma once
 
+#include "RenderOptions.h"
 #include "Scene.h"
 #include "platform/framework/wnd.h"
 
@@ -13,8 +13,9 @@ extern LPCSTR g_lpszWndClass;
 
 class CBaseWnd : public CWnd {
  public:
-  // bAutoDelete: the object deletes itself once its window is gone.
-  explicit CBaseWnd(BOOL bAutoDelete);
+  // bAutoDelete: the object deletes itself once its window is gone. The options hold for the
+  // window's life; the colour and the swing can be changed later (the dialog's preview).
+  CBaseWnd(BOOL bAutoDelete, TRenderOptions options);
   ~CBaseWnd() override;
 
   virtual BOOL Create(DWORD dwExStyle, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd);
@@ -23,6 +24,9 @@ class CBaseWnd : public CWnd {
 
   BOOL m_bAutoDelete;
   CScene m_scene;
+
+ protected:
+  const TRenderOptions m_options;
 
  protected:
   int OnCreate(LPCREATESTRUCT lpCreateStruct) override;

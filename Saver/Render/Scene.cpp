@@ -20,10 +20,8 @@
 #include <string>
 
 #include "3d/Load3ds.h"
-#include "Saver/ModelFile.h"
 #include "Saver/MyScript.h"
 #include "Saver/Resources.h"
-#include "Saver/SaverApp.h"
 #include "SceneStates.h"
 #include "StartCamera.h"
 #include "platform/framework/msgbox.h"
@@ -47,7 +45,8 @@ const char* DeviceFailureText(HRESULT hr) {
 
 CScene::CScene() = default;
 
-BOOL CScene::InitD3D(HWND hWnd, UINT nOffscreenWidth, UINT nOffscreenHeight) {
+BOOL CScene::InitD3D(HWND hWnd, UINT nOffscreenWidth, UINT nOffscreenHeight,
+                     IDirect3D9* (*pfnCreate)(UINT)) {
   m_hWnd = hWnd;
   m_nScreenWidth = GetSystemMetrics(SM_CXSCREEN);
   m_nScreenHeight = GetSystemMetrics(SM_CYSCREEN);
@@ -56,7 +55,7 @@ BOOL CScene::InitD3D(HWND hWnd, UINT nOffscreenWidth, UINT nOffscreenHeight) {
     m_nScreenHeight = static_cast<int>(nOffscreenHeight);
   }
 
-  m_pD3D = CRef<IDirect3D9>(Direct3DCreate9(D3D_SDK_VERSION));
+  m_pD3D = CRef<IDirect3D9>(pfnCreate(D3D_SDK_VERSION));
   if (!m_pD3D) {
     MessageBox(hWnd, kNoDirect3D, kErrorCaption, MB_OK | MB_ICONERROR);
     return FALSE;
@@ -93,7 +92,11 @@ void CScene::Cleanup() {
   m_pD3D.Reset();
 }
 
-BOOL CScene::InitScene() {
+void CScene::SetBackgroundColor(COLORREF rgb) {
+  m_clrBackground = D3DCOLOR_ARGB(0xFF, GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
+}
+
+BOOL CScene::InitScene(const std::string& modelFile) {
   m_mtrlBackdrop = D3DMATERIAL9{};
   m_mtrlBackdrop.Diffuse = {1, 1, 1, 1};
   m_mtrlBackdrop.Ambient = {1, 1, 1, 1};
@@ -101,11 +104,10 @@ BOOL CScene::InitScene() {
   m_mtrlBackdrop.Emissive = {0, 0, 0, 1};
   m_mtrlBackdrop.Power = 1.0f;
 
-  const std::string path = FindModelFile(g_szProgramFolder);
   {
     T3dsScene records;  // freed on every way out
     CLoad3ds reader;
-    if (!reader.Load(path.c_str(), records)) return FALSE;
+    if (!reader.Load(modelFile.c_str(), records)) return FALSE;
     if (!m_model.Build(m_pDevice, records)) return FALSE;
   }
 

@@ -3,6 +3,8 @@
 // implementation also on the saver above it: the logo's script, the model file's place and texts.
 #pragma once
 
+#include <string>
+
 #include "3d/3dObjs.h"
 #include "Backdrop.h"
 #include "FpsReadout.h"
@@ -19,16 +21,20 @@ class CScene {
 
   // Device start-up and release (the render window's creation and destruction).
   // A window with no on-screen surface renders offscreen at nOffscreenWidth x nOffscreenHeight.
-  BOOL InitD3D(HWND hWnd, UINT nOffscreenWidth = 0, UINT nOffscreenHeight = 0);
+  // The Direct3D object comes from pfnCreate (tests give their own).
+  BOOL InitD3D(HWND hWnd, UINT nOffscreenWidth = 0, UINT nOffscreenHeight = 0,
+               IDirect3D9* (*pfnCreate)(UINT) = Direct3DCreate9);
   // Releases the frame-rate readout, the model's buffers, the backdrop, the device and the
   // Direct3D object, in this order; what is already gone is passed over.
   void Cleanup();
 
-  // Scene set-up and the frame.
-  BOOL InitScene();
+  // Scene set-up and the frame. The model is read from modelFile.
+  BOOL InitScene(const std::string& modelFile);
   void SetupLight();
   void SetupCamera();
   HRESULT Render();
+  // COLORREF 0x00BBGGRR to the clear colour 0xFFRRGGBB; the top byte is ignored.
+  void SetBackgroundColor(COLORREF rgb);
   // Starts the frame-rate readout; FALSE when the device refuses it (the frames go on without).
   BOOL ShowFrameRate();
 

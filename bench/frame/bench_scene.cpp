@@ -8,7 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Saver/SaverApp.h"
+#include "Saver/Options.h"
+#include "Saver/Render/Scene.h"
 #include "platform/d3d9/front_buffer.h"
 #include "platform/framework/app.h"
 #include "platform/framework/systime.h"
@@ -67,8 +68,6 @@ BenchScene::BenchScene(BenchTarget target, UINT width, UINT height, char* progra
     m_window->window.setFlags(Qt::Window | Qt::FramelessWindowHint);
     m_window->window.setGeometry(0, 0, static_cast<int>(width), static_cast<int>(height));
   }
-  // The model lies beside the programs in the build's bin folder.
-  std::snprintf(g_szProgramFolder, sizeof g_szProgramFolder, "%s", QRX_BIN_DIR);
   static FakeClock clock{};
   clock.stStart = SYSTEMTIME{2026, 12, 0, 15, 10, 8, 30, 0};
   clock.bFrozen = true;
@@ -78,12 +77,13 @@ BenchScene::BenchScene(BenchTarget target, UINT width, UINT height, char* progra
   m_scene = std::make_unique<CScene>();
   const bool device =
       m_window ? m_scene->InitD3D(m_window.get(), 0, 0) : m_scene->InitD3D(nullptr, width, height);
-  m_ready = device && m_scene->InitScene();
+  // The model lies beside the programs in the build's bin folder.
+  m_ready = device && m_scene->InitScene(QRX_BIN_DIR "/qrxlogo.3ds");
   if (!m_ready) {
     std::fprintf(stderr, "no device or no model\n");
     return;
   }
-  m_scene->m_clrBackground = D3DCOLOR_XRGB(0x66, 0x66, 0x66);
+  m_scene->SetBackgroundColor(kOptBackgroundColor.defaultValue);
   if (m_window) ShowWindow(*m_window, width, height);
 }
 

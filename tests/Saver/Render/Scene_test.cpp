@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "Saver/SaverApp.h"
 #include "platform/framework/systime.h"
 #include "tests/Saver/LogoFixture.h"
 
@@ -46,7 +45,6 @@ class SceneLifecycle : public ::testing::Test {
     std::ofstream(folder / "qrxlogo.3ds", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
-    std::strncpy(g_szProgramFolder, folder.c_str(), sizeof g_szProgramFolder - 1);
     ResetProcessState();
     scene->m_pDevice = CRef<IDirect3DDevice9>(&device);  // the device's one reference
     scene->m_pD3D = CRef<IDirect3D9>(&direct3d);
@@ -56,9 +54,10 @@ class SceneLifecycle : public ::testing::Test {
   void TearDown() override {
     scene->Cleanup();
     ResetProcessState();
-    g_szProgramFolder[0] = '\0';
     std::filesystem::remove_all(folder);
   }
+
+  std::string ModelFile() const { return (folder / "qrxlogo.3ds").string(); }
 
   // The position of the first record from `from` on that matches, or the log's size.
   size_t Find(size_t from, RecordedCall call, DWORD arg0) const {
@@ -82,7 +81,7 @@ bool SameMatrix(const D3DMATRIX& a, const D3DMATRIX& b, float tolerance) {
 }
 
 TEST_F(SceneLifecycle, InitSceneLeavesTheDesignedLightMaterialAndCameras) {
-  ASSERT_TRUE(scene->InitScene());
+  ASSERT_TRUE(scene->InitScene(ModelFile()));
   EXPECT_TRUE(scene->m_bStartIntro);
   EXPECT_TRUE(scene->m_bBackdropCaptured);
   EXPECT_TRUE(scene->m_bDrawBackdrop);
@@ -204,7 +203,7 @@ TEST_F(SceneLifecycle, InitSceneLeavesTheDesignedLightMaterialAndCameras) {
 // The model's buffers, then the backdrop's quad and texture, then the device, then the Direct3D
 // object; nothing twice, nothing left.
 TEST_F(SceneLifecycle, CleanupReleasesInTheDesignedOrder) {
-  ASSERT_TRUE(scene->InitScene());
+  ASSERT_TRUE(scene->InitScene(ModelFile()));
   std::vector<const void*> expected;
   for (int i = 0; i < scene->m_model.m_nMeshes; ++i)
     expected.push_back(scene->m_model.m_meshes[i].pVertexBuffer);
