@@ -154,8 +154,13 @@ bool ParseColour(const char* text, COLORREF* rgb) {
   return true;
 }
 
+SaverCommand ProcessCommand(int argc, const char* const* argv) {
+  return ParseCommandLine(argc, argv, std::getenv("XSCREENSAVER_WINDOW"));
+}
+
 SaverCommand ParseCommandLine(int argc, const char* const* argv, const char* xscreensaverWindow) {
   SaverCommand cmd;
+  cmd.daemonWindow = xscreensaverWindow != nullptr;
   if (argc < 2 || argv[1] == nullptr) {
     cmd.mode = SaverMode::Config;
     return cmd;

@@ -28,12 +28,18 @@ struct SaverCommand {
   bool showFps = false;
   int delayMicroseconds = 0;  // between frames; 0: as fast as the display allows
   std::string error;          // BadArguments: what is wrong, for the user
+  // XSCREENSAVER_WINDOW is set: a daemon handed over its window, which as a rule carries the
+  // desktop's picture, maybe not yet as the saver starts.
+  bool daemonWindow = false;
 };
 
 // xscreensaverWindow: the XSCREENSAVER_WINDOW environment value (null when unset), which names
 // the window a "-root" run draws into.
 SaverCommand ParseCommandLine(int argc, const char* const* argv,
                               const char* xscreensaverWindow = nullptr);
+// This process's command: its arguments and its environment's XSCREENSAVER_WINDOW, the one place
+// that reads it.
+SaverCommand ProcessCommand(int argc, const char* const* argv);
 
 // Help, Version and BadArguments are answered on the console, before any display is needed.
 bool IsAnsweredOnTheConsole(SaverMode mode);

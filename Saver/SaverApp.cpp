@@ -1,6 +1,6 @@
 #include "SaverApp.h"
 
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
 #include "CommandLine.h"
@@ -15,6 +15,7 @@
 #include "platform/framework/sysinfo.h"
 #include "platform/framework/trace.h"
 #include "platform/framework/wnd.h"
+#include "platform/x11/host_screenshot.h"
 
 char g_szProgramFolder[4096];
 
@@ -26,7 +27,7 @@ CSaverApp* SaverApp() { return static_cast<CSaverApp*>(AfxGetApp()); }
 BOOL CSaverApp::InitInstance() {
   CWinApp::InitInstance();
   SetMessageBoxOkText(kOkText);
-  const SaverCommand cmd = ParseCommandLine(m_argc, m_argv, std::getenv("XSCREENSAVER_WINDOW"));
+  const SaverCommand cmd = ProcessCommand(m_argc, m_argv);
   LoadOptions(cmd.overrides);
   m_bShowFps = cmd.showFps;
   m_nFrameDelay = cmd.delayMicroseconds;
@@ -43,7 +44,7 @@ BOOL CSaverApp::InitInstance() {
       return TRUE;
     }
     case SaverMode::Preview:
-      return StartPreview(cmd.windowId);
+      return StartPreview(cmd.windowId, cmd.daemonWindow);
     case SaverMode::ConfigWithOwner: {
       HWND hOwner =
           cmd.windowId > 0 ? HWndFromNativeId(static_cast<unsigned long>(cmd.windowId)) : nullptr;
@@ -60,15 +61,17 @@ BOOL CSaverApp::InitInstance() {
 }
 
 // A host id that is missing, 0 or names no window ends the program at once.
-BOOL CSaverApp::StartPreview(long hostId) {
+BOOL CSaverApp::StartPreview(long hostId, bool bDaemonWindow) {
   if (hostId <= 0) return FALSE;
   HWND hHost = HWndFromNativeId(static_cast<unsigned long>(hostId));
   if (!hHost) return FALSE;
   CWnd* pHost = CWnd::FromHandle(hHost);
   // A host that blanked the screen before starting us left the desktop's picture on its window;
-  // a daemon that hands us its window (XSCREENSAVER_WINDOW) may still be storing it.
-  qrx::d3d9::UseHostScreenshot(static_cast<unsigned long>(hostId),
-                               std::getenv("XSCREENSAVER_WINDOW") != nullptr);
+  // a daemon that hands us its window may still be storing it.
+  const auto host = static_cast<std::uint32_t>(hostId);
+  qrx::d3d9::SetFrontBufferSource([host, bDaemonWindow](BYTE* bits, int pitch, int w, int h) {
+    return qrx::x11::ReadHostPicture(host, bDaemonWindow, bits, pitch, w, h);
+  });
   RECT rc{};
   pHost->GetClientRect(&rc);
   auto* pWnd = new CBaseWnd(TRUE, RenderOptions());

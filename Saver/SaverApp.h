@@ -44,7 +44,7 @@ class CSaverApp : public CWinApp {
   BOOL m_bStartFailed = FALSE;
 
  private:
-  BOOL StartPreview(long hostId);
+  BOOL StartPreview(long hostId, bool bDaemonWindow);
 };
 
 // The one application object.

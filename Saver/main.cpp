@@ -1,10 +1,11 @@
 // The program's entry: the saver's own headless snapshot mode, or the application's start-up.
-#include <cstdlib>
 #include <cstring>
 
 #include "CommandLine.h"
 #include "SaverApp.h"
 #include "Snapshot.h"
+#include "platform/d3d9/window_format.h"
+#include "platform/framework/window_surface.h"
 
 static CSaverApp theApp;
 
@@ -12,7 +13,9 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "--snapshot") == 0)
     return RunSnapshotCommand(argc - 2, argv + 2);
   // Help, the version and bad flags need no display.
-  const SaverCommand cmd = ParseCommandLine(argc, argv, std::getenv("XSCREENSAVER_WINDOW"));
+  const SaverCommand cmd = ProcessCommand(argc, argv);
   if (IsAnsweredOnTheConsole(cmd.mode)) return AnswerOnTheConsole(cmd);
+  // Every window is one the device draws into.
+  SetWindowSurface({qrx::d3d9::DeviceWindowFormat(), &qrx::d3d9::DeviceWindowVisual});
   return AfxWinMain(argc, argv);
 }

@@ -11,7 +11,9 @@
 #include "Saver/Options.h"
 #include "Saver/Render/Scene.h"
 #include "platform/d3d9/front_buffer.h"
+#include "platform/d3d9/window_format.h"
 #include "platform/framework/app.h"
+#include "platform/framework/window_surface.h"
 #include "platform/framework/systime.h"
 
 namespace {
@@ -55,6 +57,7 @@ BenchTarget TakeTarget(int* argc, char*** argv) {
 BenchScene::BenchScene(BenchTarget target, UINT width, UINT height, char* program) {
   if (target.window) {
     setenv("QT_QPA_PLATFORM", "xcb", 0);
+    SetWindowSurface({qrx::d3d9::DeviceWindowFormat(), &qrx::d3d9::DeviceWindowVisual});
     std::uint32_t visual = 0;
     xcb_connection_t* probe = nullptr;
     if (!target.qtVisual && !HaveDisplay(nullptr, &visual, &probe)) {

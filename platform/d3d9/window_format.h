@@ -1,6 +1,6 @@
-// (Our extension) The surface of every window the device draws into. The framework makes its
-// windows with this format and, on X11, gives the toolkit the device's visual for them before
-// the toolkit starts; the device makes a window that has no surface yet the same way, and its
+// (Our extension) The surface of every window the device draws into. The program hands it to the
+// framework (platform/framework/window_surface.h), which makes its windows with this format and,
+// on X11, gives the toolkit the device's visual for them before the toolkit starts; the device makes a window that has no surface yet the same way, and its
 // context always matches the visual the window has. Depends on Qt Gui.
 #pragma once
 

@@ -10,11 +10,11 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/d3d9/window_format.h"
 #include "platform/framework/profile.h"
 #include "platform/framework/session_environment.h"
 #include "platform/framework/signals.h"
 #include "platform/framework/sysinfo.h"
+#include "platform/framework/window_surface.h"
 #include "platform/framework/wnd.h"
 
 namespace {
@@ -76,8 +76,8 @@ void PostQuitMessage(int nExitCode) {
       Qt::QueuedConnection);
 }
 
-bool HaveDisplay(std::string* why, std::uint32_t* deviceVisual, xcb_connection_t** keepOpen) {
-  if (deviceVisual) *deviceVisual = 0;
+bool HaveDisplay(std::string* why, std::uint32_t* windowVisual, xcb_connection_t** keepOpen) {
+  if (windowVisual) *windowVisual = 0;
   if (keepOpen) *keepOpen = nullptr;
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   if (platform && *platform && std::strncmp(platform, "xcb", 3) != 0) return true;
@@ -89,7 +89,8 @@ bool HaveDisplay(std::string* why, std::uint32_t* deviceVisual, xcb_connection_t
   int screen = 0;
   xcb_connection_t* c = xcb_connect(display, &screen);
   const bool ok = c && xcb_connection_has_error(c) == 0;
-  if (ok && deviceVisual) *deviceVisual = qrx::d3d9::DeviceWindowVisual(c, screen);
+  const auto chooseVisual = WindowSurface().chooseVisual;
+  if (ok && windowVisual && chooseVisual) *windowVisual = chooseVisual(c, screen);
   if (ok && keepOpen)
     *keepOpen = c;
   else if (c)

@@ -71,16 +71,17 @@ int AfxWinMain(int argc, char** argv);
 void PostQuitMessage(int nExitCode);
 
 // Whether a GUI can start: an X server accepts a connection, or QT_QPA_PLATFORM names a platform
-// other than xcb (which is trusted). Otherwise false, with the reason in *why. With deviceVisual,
-// the X visual the device draws windows with on that server, while connected (0: none, or not X).
+// other than xcb (which is trusted). Otherwise false, with the reason in *why. With windowVisual,
+// the X visual the windows get on that server (window_surface.h), chosen while connected (0: none
+// chosen, or not X).
 // With keepOpen, the connection is handed over open (null where none was made), to be closed once
 // Qt has made its own: an X server can refuse a connection made just after another closed (Xvfb
 // refused most of them after a GLX query).
-bool HaveDisplay(std::string* why, std::uint32_t* deviceVisual = nullptr,
+bool HaveDisplay(std::string* why, std::uint32_t* windowVisual = nullptr,
                  xcb_connection_t** keepOpen = nullptr);
 
 // The command line Qt is started with: the program's name (not the saver's own switches, -s,
-// -c:...) and, when visual is not 0, the device's visual for every window ("-visual 0x…"): left
+// -c:...) and, when visual is not 0, the windows' visual for every window ("-visual 0x…"): left
 // to itself, Qt would match one by its colour sizes alone (toolkit workaround qt-visual-by-colour
 // in toolkit_workarounds.h). Lives as long as Qt's application.
 struct QtCommandLine {

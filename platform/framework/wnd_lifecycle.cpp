@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/d3d9/window_format.h"
 #include "platform/framework/app.h"
 #include "platform/framework/cursor.h"
 #include "platform/framework/display_change.h"
@@ -16,6 +15,7 @@
 #include "platform/framework/native_window.h"
 #include "platform/framework/screen_geometry.h"
 #include "platform/framework/window_registry.h"
+#include "platform/framework/window_surface.h"
 #include "platform/framework/wnd.h"
 #include "platform/framework/wm_requests.h"
 
@@ -57,7 +57,7 @@ BOOL CWnd::CreateNative(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindow
 
   auto* native = new CNativeWindow(this);
   native->setSurfaceType(QSurface::OpenGLSurface);
-  native->setFormat(qrx::d3d9::DeviceWindowFormat());
+  native->setFormat(WindowSurface().format);
   // A popup over the whole primary monitor is the full-screen window, as Windows takes it to be:
   // a window manager is told so (below) and keeps it above its panels and docks.
   const bool fullScreen = !child && IsPrimaryMonitorRect(rect);

@@ -96,4 +96,15 @@ bool ReadHostScreenshot(std::uint32_t window, unsigned char* bits, int pitch, in
                         host.height, bits, pitch, width, height);
 }
 
+bool ReadHostPicture(std::uint32_t window, bool waitForIt, unsigned char* bits, int pitch,
+                     int width, int height) {
+  // XScreenSaver's daemon stores its picture as it starts the saver, and the screen under its
+  // window is blank by then. Other daemons store none, so none is waited for.
+  constexpr int kWaitMs = 1000;
+  return ReadHostScreenshot(window, bits, pitch, width, height) ||
+         (waitForIt && ScreenSaverDaemonRuns() && WaitForHostScreenshot(window, kWaitMs) &&
+          ReadHostScreenshot(window, bits, pitch, width, height)) ||
+         GrabUnderWindow(window, bits, pitch, width, height);
+}
+
 }  // namespace qrx::x11

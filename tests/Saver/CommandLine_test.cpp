@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,7 +70,25 @@ TEST(CommandLine, JobComesFromTheSwitchOrTheHostForm) {
     const SaverCommand cmd = Parse(c.args, c.xscreensaverWindow);
     EXPECT_EQ(cmd.mode, c.mode) << cmd.error;
     EXPECT_EQ(cmd.windowId, c.windowId);
+    // A daemon's window as a rule carries the desktop's picture, which the opening waits for.
+    EXPECT_EQ(cmd.daemonWindow, c.xscreensaverWindow != nullptr);
   }
+}
+
+// The process's command takes the daemon's window from the environment.
+TEST(CommandLine, ProcessCommandReadsTheDaemonsWindowFromTheEnvironment) {
+  const char* saved = std::getenv("XSCREENSAVER_WINDOW");
+  const std::string before = saved ? saved : "";
+  const char* args[] = {"qrxlogo", "-root"};
+  setenv("XSCREENSAVER_WINDOW", "0x10", 1);
+  const SaverCommand named = ProcessCommand(2, args);
+  unsetenv("XSCREENSAVER_WINDOW");
+  const SaverCommand unnamed = ProcessCommand(2, args);
+  if (saved) setenv("XSCREENSAVER_WINDOW", before.c_str(), 1);
+  EXPECT_EQ(named.windowId, 16);
+  EXPECT_TRUE(named.daemonWindow);
+  EXPECT_EQ(unnamed.windowId, 0);
+  EXPECT_FALSE(unnamed.daemonWindow);
 }
 
 TEST(CommandLine, FlagsChangeThisRunOnly) {

@@ -9,7 +9,6 @@
 
 #include "platform/x11/display.h"
 #include "platform/x11/grab.h"
-#include "platform/x11/host_screenshot.h"
 
 namespace qrx::gl {
 
@@ -60,19 +59,5 @@ bool GrabPrimaryScreen(BYTE* bits, int pitch, int width, int height) {
 namespace qrx::d3d9 {
 
 void SetFrontBufferSource(FrontBufferSource source) { gl::Source() = std::move(source); }
-
-void UseHostScreenshot(unsigned long hostWindowId, bool waitForIt) {
-  // About a second: XScreenSaver's daemon stores its picture as it starts the saver, and the
-  // screen under its window is blank by then. Other daemons store none, so none is waited for.
-  constexpr int kWaitMs = 1000;
-  SetFrontBufferSource([hostWindowId, waitForIt](BYTE* bits, int pitch, int width, int height) {
-    const auto host = static_cast<std::uint32_t>(hostWindowId);
-    return x11::ReadHostScreenshot(host, bits, pitch, width, height) ||
-           (waitForIt && x11::ScreenSaverDaemonRuns() &&
-            x11::WaitForHostScreenshot(host, kWaitMs) &&
-            x11::ReadHostScreenshot(host, bits, pitch, width, height)) ||
-           x11::GrabUnderWindow(host, bits, pitch, width, height);
-  });
-}
 
 }  // namespace qrx::d3d9

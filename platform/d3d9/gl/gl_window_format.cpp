@@ -1,5 +1,6 @@
-// On its own so that the framework, which makes the windows, links no more of the device than
-// this and the GLX configuration readers.
+// On its own so that a program's start, which hands the framework this surface for its windows
+// (platform/framework/window_surface.h), links no more of the device than this and the GLX
+// configuration readers.
 #include "platform/d3d9/window_format.h"
 
 #include <vector>

@@ -19,11 +19,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/d3d9/window_format.h"
 #include "platform/framework/app.h"
 #include "platform/framework/session_environment.h"
 #include "platform/framework/signals.h"
 #include "platform/framework/systime.h"
 #include "platform/framework/sysinfo.h"
+#include "platform/framework/window_surface.h"
 #include "platform/framework/wnd.h"
 
 namespace {
@@ -114,6 +116,7 @@ int main(int argc, char** argv) {
     std::printf("%s\n%s\n", path, AfxGetApp()->m_pszAppName);
     return 0;
   }
+  SetWindowSurface({qrx::d3d9::DeviceWindowFormat(), &qrx::d3d9::DeviceWindowVisual});
   const int code = AfxWinMain(argc, argv);
   std::printf("exit %d\n", code);
   return code;

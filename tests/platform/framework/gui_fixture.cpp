@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <thread>
 
+#include "platform/d3d9/window_format.h"
+#include "platform/framework/window_surface.h"
 #include "tests/e2e/harness/display.h"
 
 namespace fwtest {
@@ -24,6 +26,8 @@ bool StartGui(std::string* why) {
   static int argc = 1;
   static char arg0[] = "framework_tests";
   static char* argv[] = {arg0, nullptr};
+  // The windows are the device's, as in the program.
+  SetWindowSurface({qrx::d3d9::DeviceWindowFormat(), &qrx::d3d9::DeviceWindowVisual});
   // Lives until the process ends; the server goes with the process too.
   g_app = new QApplication(argc, argv);
   QGuiApplication::setQuitOnLastWindowClosed(false);
