@@ -59,11 +59,15 @@ inline UINT OptionValue(const COptions& options, const OptionInfo& option) {
                                            : (options.*option.on ? 1u : 0u);
 }
 
-// Sets an option from a value as the settings file or the command line gives it: a switch is on
-// when the value is nonzero.
+// A COLORREF's colour is its low 24 bits (red, green, blue); its top byte never showed.
+inline constexpr COLORREF kColourBits = 0x00FFFFFF;
+
+// Sets an option from a value as the settings file or the command line gives it: a colour keeps
+// its low 24 bits alone (BackgroundColor=-1 is white, 16777216 black, as they always showed), so
+// what is stored again is in range; a switch is on when the value is nonzero.
 inline void SetOptionValue(COptions& options, const OptionInfo& option, UINT value) {
   if (option.kind == OptionKind::Colour)
-    options.*option.colour = value;
+    options.*option.colour = value & kColourBits;
   else
     options.*option.on = value != 0 ? TRUE : FALSE;
 }

@@ -223,6 +223,24 @@ TEST_F(SettingsFileE2E, OkStoresTheOptionsAsTheWholeFileOverADamagedOneAndThroug
       << "nothing left beside the link";
 }
 
+// A colour stored beyond a COLORREF's 24 bits of colour means its low 24 bits (what it always
+// showed: -1 white, 16777216 black), and OK stores the colour in range.
+TEST_F(SettingsFileE2E, OkStoresAnOutOfRangeColourAsTheColourItShows) {
+  const struct {
+    const char* stored;
+    const char* written;
+  } cases[] = {{"-1", "16777215"}, {"16777216", "0"}, {"4281558681", "3368601"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    ASSERT_TRUE(sandbox_.WriteConfigFile(
+        kSettingsFile, std::string("[Options]\nBackgroundColor=") + c.stored + "\nPendulous=1\n"));
+    StartDialogAsAUser();
+    OkStores();
+    EXPECT_EQ(sandbox_.Settings(), std::string("[Options]\nBackgroundColor=") + c.written +
+                                       "\nEndWithEffect=1\nPendulous=1\n");
+  }
+}
+
 // A FIFO, or a link to a device node (made in the test's own folder), where the file should be:
 // the dialog starts with the defaults without waiting on it; OK fails and neither it nor what it
 // leads to changes; Cancel ends the program.
