@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QDialog>
 #include <QSocketNotifier>
 #include <QWidget>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -23,11 +25,70 @@ int g_pipe[2] = {-1, -1};
 volatile sig_atomic_t g_received = 0;
 bool g_installed = false;
 int g_fileWaits = 0;
+// CTerminationSignalsHeld scopes alive, in any thread.
+std::atomic<int> g_held{0};
+static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
 
-// Only what is safe in a signal handler: a store and one write to a non-blocking pipe.
+// ---- The close's watchdog -----------------------------------------------------------------------
+// The orderly close needs the X server (windows destroyed, the device released), and a server
+// that does not answer (stopped, or hung) would hold it for as long: a host expects its saver
+// gone within a fraction of a second of its signal. The watchdog, armed by the first signal, ends
+// the process by that signal once the close has had its time, whatever it waits on.
+constexpr long kCloseBoundNs = 500'000'000;
+constexpr int kWatchdogSignal = SIGALRM;
+timer_t g_watchdog{};
+bool g_haveWatchdog = false;
+
+// Async-signal-safe: timer_settime.
+void ArmWatchdog(long ns) {
+  if (!g_haveWatchdog) return;
+  itimerspec when{};
+  when.it_value.tv_sec = ns / 1'000'000'000;
+  when.it_value.tv_nsec = ns % 1'000'000'000;
+  timer_settime(g_watchdog, 0, &when, nullptr);
+}
+
+// Async-signal-safe: sigaction, sigprocmask and raise. A start-up runtime folder's hold is let
+// finish (the folder goes with it) before the signal acts.
+void OnWatchdog(int) {
+  const int number = g_received;
+  if (number == 0) return;
+  if (g_held.load() > 0) {
+    ArmWatchdog(kCloseBoundNs / 10);
+    return;
+  }
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(number, &action, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, number);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(number);
+}
+
+void InstallWatchdog() {
+  if (g_haveWatchdog) return;
+  struct sigaction action {};
+  action.sa_handler = OnWatchdog;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(kWatchdogSignal, &action, nullptr);
+  sigevent event{};
+  event.sigev_notify = SIGEV_SIGNAL;
+  event.sigev_signo = kWatchdogSignal;
+  g_haveWatchdog = timer_create(CLOCK_MONOTONIC, &event, &g_watchdog) == 0;
+}
+
+// Only what is safe in a signal handler: a store, one write to a non-blocking pipe and, for the
+// first signal, the watchdog armed.
 void OnSignal(int number) {
   const int saved = errno;
-  if (g_received == 0) g_received = number;
+  if (g_received == 0) {
+    g_received = number;
+    ArmWatchdog(kCloseBoundNs);
+  }
   const char byte = static_cast<char>(number);
   [[maybe_unused]] const ssize_t n = write(g_pipe[1], &byte, 1);
   errno = saved;
@@ -78,6 +139,7 @@ void InstallTerminationSignals() {
     Drain();
     EndTheProgram();
   });
+  InstallWatchdog();
   SetHandler(OnSignal);
   g_installed = true;
 }
@@ -102,6 +164,7 @@ void EndByTerminationSignal() {
 }
 
 CTerminationSignalsHeld::CTerminationSignalsHeld() {
+  ++g_held;
   sigset_t set;
   sigemptyset(&set);
   for (int number : kSignals) sigaddset(&set, number);
@@ -110,6 +173,7 @@ CTerminationSignalsHeld::CTerminationSignalsHeld() {
 
 CTerminationSignalsHeld::~CTerminationSignalsHeld() {
   pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
+  --g_held;
 }
 
 // The default action, not a handler: only a signal that kills wakes a wait that the kernel lets

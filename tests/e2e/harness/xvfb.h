@@ -23,6 +23,8 @@ class XvfbServer {
 
   // ":N", for DISPLAY.
   const std::string& DisplayName() const { return m_display; }
+  // The server's process, for a test that stops it (SIGSTOP) to see what waits on it.
+  pid_t Pid() const { return m_pid; }
   int Width() const { return m_width; }
   int Height() const { return m_height; }
   // Splits the screen into monitors as "xrandr --setmonitor" does, each "NAME WIDTHxHEIGHT+X+Y"

@@ -4,9 +4,12 @@
 // is full screen and above others before it is mapped, and under a window manager from Debian
 // (openbox) it covers a dock. Set QRX_E2E_PICTURES to a folder to keep a picture of the saver over
 // the dock.
+#include <signal.h>
+
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <ostream>
 #include <string>
@@ -64,6 +67,43 @@ TEST_P(SessionSignals, EachSignalClosesTheModeAndEndsByIt) {
     EXPECT_TRUE(x_->WindowsOfPid(p->Pid()).empty());
     EXPECT_TRUE(x_->Exists(host));
     EXPECT_TRUE(x_->ViewableChildren(host).empty());
+  }
+}
+
+// With the X server stopped, nothing that needs an answer from it can finish: each signal still
+// ends the mode by itself within the time a host allows, and nothing is written.
+TEST_P(SessionSignals, EachSignalEndsTheModeWhileTheServerDoesNotAnswer) {
+  const Mode& mode = GetParam();
+  const XWindow host = x_->CreateHostWindow(40, 30, 320, 240, 0xFF0000);
+  x_->Sync();
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    std::vector<std::string> args = mode.args;
+    for (std::string& a : args)
+      if (a == "HOST") a = std::to_string(host);
+    ProcessOptions o = Options(args);
+    for (const auto& [name, value] : mode.env) o.env[name] = value == "HOST" ? HexId(host) : value;
+    auto p = StartWith(o);
+    ASSERT_NE(p, nullptr);
+    if (mode.firstFrame) {
+      ASSERT_TRUE(WaitForFirstFrame(*p, kStart, milliseconds(10))) << p->Stderr();
+    } else {
+      ASSERT_TRUE(WaitFor([&] { return HasViewableWindow(*p); }, kStart)) << p->Stderr();
+    }
+    ::testing::AssertionResult ended = ::testing::AssertionFailure();
+    {
+      // The test's own X connection stays idle meanwhile, and the server goes on whatever fails.
+      ASSERT_EQ(kill(Server().Pid(), SIGSTOP), 0);
+      struct Resume {
+        pid_t pid;
+        ~Resume() { kill(pid, SIGCONT); }
+      } resume{Server().Pid()};
+      p->Signal(signal);
+      ended = EndsWith(*p, "signal " + std::to_string(signal), kEndLimit);
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(std::filesystem::exists(sandbox_.SettingsPath()));
+    EXPECT_TRUE(x_->WindowsOfPid(p->Pid()).empty());
   }
 }
 
