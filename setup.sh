@@ -1,22 +1,32 @@
 #!/usr/bin/env bash
 # Installs what QRX Logo needs (Debian packages), builds it, and then runs the saver or the tests.
-#   bash setup.sh run    install, build, run the saver (full screen; without a display it renders
-#                        frames to image files and says where)
-#   bash setup.sh test   install, build, run every test (end-to-end ones under their own Xvfb)
-#   bash setup.sh build  install and build only
+#   bash setup.sh run    install what the program needs, build it, run the saver (full screen;
+#                        without a display it renders frames to image files and says where)
+#   bash setup.sh test   install everything, build everything, run every test (end-to-end ones
+#                        under their own Xvfb)
+#   bash setup.sh build  install everything and build everything only
 # A second argument names another CMake preset (CMakePresets.json) than release: CI passes
 # ci-release, where warnings are errors.
 set -euo pipefail
 cd "$(dirname "$0")"
 
-PACKAGES=(
+# What building and running the program need: the compiler and build tools, Qt, OpenGL and the
+# X libraries, and xset, which tells whether there is a display to run on.
+RUN_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libqt6opengl6-dev libgl-dev libegl-dev libopengl-dev libglu1-mesa-dev
-  libx11-dev libx11-xcb-dev libxcb1-dev libxcb-randr0-dev libxcb-shm0-dev libxcb-glx0-dev libxtst-dev
+  qt6-base-dev libqt6opengl6-dev libgl-dev libegl-dev libopengl-dev
+  libx11-dev libx11-xcb-dev libxcb1-dev libxcb-randr0-dev libxcb-shm0-dev libxcb-glx0-dev
+  x11-xserver-utils
+)
+# What the tests, benchmarks and tools add: the model's generator (FreeType, GLU, the font), the
+# test libraries, the X and Wayland servers the end-to-end tests start, the hosts they run the
+# saver under, and clang for the sanitizer build.
+TEST_PACKAGES=(
+  libglu1-mesa-dev libxtst-dev
   weston xwayland qt6-wayland
   libfreetype-dev fonts-dejavu-core
   libgtest-dev lib3ds-dev
-  xvfb xauth x11-xserver-utils xscreensaver xsecurelock openbox
+  xvfb xauth xscreensaver xsecurelock openbox
   mate-screensaver dconf-gsettings-backend libglib2.0-bin dbus-daemon
   # On most desktops; it starts a session bus for any D-Bus client that finds none.
   dbus-x11
@@ -25,7 +35,7 @@ PACKAGES=(
 
 install_packages() {
   local missing=()
-  for p in "${PACKAGES[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -38,8 +48,13 @@ install_packages() {
 
 preset="${2:-release}"
 
-build() {
-  cmake --preset "$preset" >/dev/null
+# The tests are configured only where their packages are there: run builds the program alone.
+configure() {
+  cmake --preset "$preset" -DQRX_BUILD_TESTS="$1" >/dev/null
+}
+
+build_all() {
+  configure ON
   cmake --build --preset "$preset" -j "$(nproc)"
 }
 
@@ -49,8 +64,10 @@ have_display() {
 
 case "${1:-}" in
   run)
-    install_packages
-    build
+    install_packages "${RUN_PACKAGES[@]}"
+    # The program and the model it loads, copied beside it (qrxlogo_model).
+    configure OFF
+    cmake --build --preset "$preset" -j "$(nproc)" --target qrxlogo
     if have_display; then
       exec "build/$preset/bin/qrxlogo" /s
     else
@@ -59,13 +76,13 @@ case "${1:-}" in
     fi
     ;;
   test)
-    install_packages
-    build
+    install_packages "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    build_all
     ctest --preset "$preset" -j 2
     ;;
   build)
-    install_packages
-    build
+    install_packages "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    build_all
     ;;
   *)
     echo "usage: bash setup.sh run|test|build [PRESET]" >&2
