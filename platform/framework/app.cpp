@@ -113,6 +113,21 @@ void PreferX11Platform() {
   if (!platform || !*platform) setenv("QT_QPA_PLATFORM", "xcb", 1);
 }
 
+namespace {
+
+// A termination signal closes the main window, as a user's close does (signals.h).
+void CloseMainWindow(bool queued) {
+  CWinApp* app = AfxGetApp();
+  CWnd* main = app ? app->m_pMainWnd : nullptr;
+  if (!main) return;
+  if (queued)
+    main->PostMessage(WM_CLOSE);
+  else
+    main->SendMessage(WM_CLOSE);
+}
+
+}  // namespace
+
 int AfxWinMain(int argc, char** argv) {
   CWinApp* app = AfxGetApp();
   if (!app) {
@@ -142,7 +157,7 @@ int AfxWinMain(int argc, char** argv) {
       qapp = std::make_unique<QApplication>(qtArgs.argc, qtArgs.argv);
     }
     if (probe) xcb_disconnect(probe);
-    InstallTerminationSignals();
+    InstallTerminationSignals(&CloseMainWindow);
   }
   QGuiApplication::setQuitOnLastWindowClosed(false);
 

@@ -16,7 +16,13 @@
 #include "platform/framework/window_registry.h"
 #include "platform/framework/wnd.h"
 
-CWnd* MakeForeignWrapper(HWND hWnd);  // wnd_lifecycle.cpp
+// The framework window standing in for a foreign one (a friend of CWnd's), made once per handle.
+CWnd* MakeForeignWrapper(HWND hWnd) {
+  auto* wrapper = new CWnd;
+  wrapper->m_hWnd = hWnd;
+  wrapper->m_bForeign = true;
+  return wrapper;
+}
 
 namespace {
 
@@ -249,6 +255,7 @@ void FollowForeignParent(CWnd* child, HWND hWndParent) {
   int width = 0, height = 0;
   const bool there = selected && QueryWindowSize(parent, &width, &height);
   Follows().push_back(Follow{child, static_cast<xcb_window_t>(parent), width, height});
+  child->RunAtDestroy(&StopFollowing);
   if (!there) ParentGone(static_cast<xcb_window_t>(parent));
 }
 

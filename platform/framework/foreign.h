@@ -31,7 +31,8 @@ bool QueryWindowSize(unsigned long id, int* pWidth, int* pHeight);
 // destroyed from the event loop.
 void OwnWindowGone(HWND hWnd);
 
-// Keeps child sized to the foreign parent's client area and destroys it when the parent goes.
+// Keeps child sized to the foreign parent's client area and destroys it when the parent goes;
+// the follow ends as child's window is destroyed (StopFollowing, registered with RunAtDestroy).
 void FollowForeignParent(CWnd* child, HWND hWndParent);
 void StopFollowing(CWnd* child);
 // Installs the native event filter (once); called as the first window is created.

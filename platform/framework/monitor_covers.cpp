@@ -81,11 +81,18 @@ std::unique_ptr<CCoverWindow> MakeCover(QWindow* owner, std::uint32_t colour, co
   return window;
 }
 
+// The owner's covers go as its window is destroyed (registered with RunAtDestroy).
+void RemoveMonitorCovers(CWnd* pOwner) {
+  auto& covers = Covers();
+  std::erase_if(covers, [pOwner](const Cover& c) { return c.owner == pOwner; });
+}
+
 }  // namespace
 
 void CoverOtherMonitors(CWnd* pOwner, COLORREF rgb) {
   QWindow* owner = pOwner ? pOwner->GetNativeWindow() : nullptr;
   if (!owner || !qrx::x11::Connection()) return;
+  pOwner->RunAtDestroy(&RemoveMonitorCovers);
   const std::vector<qrx::x11::Monitor> monitors = qrx::x11::Monitors();
   const int primary = qrx::x11::PrimaryIndex(monitors);
   if (primary < 0) return;
@@ -119,7 +126,3 @@ void CoverOtherMonitors(CWnd* pOwner, COLORREF rgb) {
     covers.push_back(Cover{pOwner, MakeCover(owner, colour, areas[used])});
 }
 
-void RemoveMonitorCovers(CWnd* pOwner) {
-  auto& covers = Covers();
-  std::erase_if(covers, [pOwner](const Cover& c) { return c.owner == pOwner; });
-}

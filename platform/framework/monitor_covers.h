@@ -13,6 +13,3 @@ class CWnd;
 // pOwner's window is destroyed. Called again (the monitors changed), it moves pOwner's covers to
 // the monitors as they are now, adding or removing some. Nothing without X or with one monitor.
 void CoverOtherMonitors(CWnd* pOwner, COLORREF rgb);
-
-// (Framework internal) Removes pOwner's covers; called as its window is destroyed.
-void RemoveMonitorCovers(CWnd* pOwner);

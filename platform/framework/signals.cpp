@@ -14,8 +14,6 @@
 #include <csignal>
 #include <cstdio>
 
-#include "platform/framework/app.h"
-#include "platform/framework/wnd.h"
 
 namespace {
 
@@ -94,9 +92,11 @@ void OnSignal(int number) {
   errno = saved;
 }
 
-// Boxes and dialogs, innermost first, end as if cancelled, and the main window gets WM_CLOSE: at
-// once from the main loop; queued behind the modal loops, whose callers (a window's creation,
-// say) finish first.
+void (*g_closeProgram)(bool queued) = nullptr;
+
+// Boxes and dialogs, innermost first, end as if cancelled, and the program is closed: at once from
+// the main loop; queued behind the modal loops, whose callers (a window's creation, say) finish
+// first.
 void EndTheProgram() {
   bool modal = false;
   for (QWidget* w = QApplication::activeModalWidget(); w; w = QApplication::activeModalWidget()) {
@@ -107,13 +107,7 @@ void EndTheProgram() {
       w->close();
     if (w->isVisible()) break;  // it refused: nothing more to do from here
   }
-  CWinApp* app = AfxGetApp();
-  CWnd* main = app ? app->m_pMainWnd : nullptr;
-  if (!main) return;
-  if (modal)
-    main->PostMessage(WM_CLOSE);
-  else
-    main->SendMessage(WM_CLOSE);
+  if (g_closeProgram) g_closeProgram(modal);
 }
 
 void Drain() {
@@ -132,7 +126,8 @@ void SetHandler(void (*handler)(int)) {
 
 }  // namespace
 
-void InstallTerminationSignals() {
+void InstallTerminationSignals(void (*closeProgram)(bool queued)) {
+  g_closeProgram = closeProgram;
   if (g_pipe[0] < 0 && pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
   auto* notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, qApp);
   QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {

@@ -7,11 +7,12 @@
 #include <csignal>
 
 // Routes the three signals to the running application's event loop: their handler only writes to
-// a pipe that the loop watches. Open boxes and dialogs then end as if cancelled and the main
-// window is closed (WM_CLOSE). A close that has not ended the process half a second after the
-// first signal (an X server that does not answer holds it) is cut short: the process ends by the
-// signal then and there (a SIGALRM timer). Called once the QApplication exists.
-void InstallTerminationSignals();
+// a pipe that the loop watches. Open boxes and dialogs then end as if cancelled, and closeProgram
+// closes the program (queued: behind the modal loops that were open). A close that has not ended
+// the process half a second after the first signal (an X server that does not answer holds it)
+// is cut short: the process ends by the signal then and there (a SIGALRM timer). Called once the
+// QApplication exists.
+void InstallTerminationSignals(void (*closeProgram)(bool queued));
 // Gives the three signals back their default action (after the application has gone).
 void RestoreTerminationSignals();
 // When one of the three came, ends the process by it (its default action) and does not return;

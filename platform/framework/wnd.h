@@ -74,6 +74,12 @@ class CWnd {
   // Routes a message to its handler; the return value is the handler's result.
   virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
 
+  // (Framework internal) What the window takes on for its life (a foreign parent's follow, the
+  // watch on a host, monitor covers) registers its own teardown here, once however often it is
+  // taken on; DestroyWindow runs them first, last registered first. At most kMaxTeardowns.
+  static constexpr int kMaxTeardowns = 4;
+  void RunAtDestroy(void (*teardown)(CWnd* pWnd));
+
   HWND m_hWnd = nullptr;
 
  protected:
@@ -112,10 +118,37 @@ class CWnd {
   friend class CDialog;
   friend void DDX_Control(class CDataExchange* pDX, int nIDC, CWnd& rControl);
   friend CWnd* MakeForeignWrapper(HWND hWnd);
+
+  // ---- A window's life in named steps (wnd_lifecycle.cpp) --------------------------------------
+  // Every kind of native window (Qt's X window, CreateNative; a platform's own surface beside it)
+  // is made in these steps:
+  //   WatchTheSession   once per process, before the first window: X's events, the application's
+  //                     state, the display's changes
+  //   (the kind's own)  the native window, made and placed; one that cannot be ends the creation
+  //                     with FailBeforeCreate
+  //   AttachHandle      the framework knows the window: FromHandle, messages, children
+  //   (the kind's own)  what it takes on for its life, each registering its teardown (RunAtDestroy)
+  //   SendCreate        WM_CREATE to OnCreate; false once the window has gone (OnCreate refused
+  //                     and it was destroyed, or OnCreate destroyed it)
+  //   (the kind's own)  a check that it can still be drawn in, then shown with WS_VISIBLE
+  // and destroyed (DestroyWindow) in these: the registered teardowns, last first; WM_DESTROY
+  // (OnDestroy); the child windows; DestroyNative, where each kind of native window ends;
+  // ForgetWindow (the main window's going posts the quit message); PostNcDestroy.
   BOOL CreateNative(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle,
                     const RECT& rect, HWND hWndParent, void* lpParam);
+  static void WatchTheSession();
+  // Returns FALSE, after PostNcDestroy (which may delete this).
+  BOOL FailBeforeCreate();
+  BOOL SendCreate(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle,
+                  const RECT& rect, HWND hWndParent, void* lpParam);
+  void RunTeardowns();
+  void DestroyChildren();
+  void DestroyNative();
+  void ForgetWindow();
   bool IsOwnWindow() const;
 
+  void (*m_teardowns[kMaxTeardowns])(CWnd*) = {};
+  int m_nTeardowns = 0;
   DWORD m_dwStyle = 0;
   HWND m_hWndParent = nullptr;
   unsigned m_nSerial = 0;  // tells a queued message's window from a later one at the same place

@@ -206,6 +206,31 @@ TEST(WndLifecycle, ChildWindowsGoAfterTheirParentsDestroyMessage) {
   EXPECT_EQ(child.m_hWnd, nullptr);
 }
 
+// What a window takes on registers its teardown: each runs once, however often it was
+// registered, last registered first and before WM_DESTROY, with the window still there; only
+// the window that registered it runs it.
+Log* g_teardownLog = nullptr;
+void TeardownA(CWnd* w) { g_teardownLog->push_back(w->m_hWnd ? "a" : "a without window"); }
+void TeardownB(CWnd* w) { g_teardownLog->push_back(w->m_hWnd ? "b" : "b without window"); }
+
+TEST(WndLifecycle, TeardownsRunOnceInReverseBeforeTheDestroyMessage) {
+  REQUIRE_GUI();
+  Log log, otherLog;
+  g_teardownLog = &log;
+  CLogWnd wnd(&log), other(&otherLog);
+  ASSERT_TRUE(wnd.CreateEx(0, nullptr, nullptr, WS_POPUP, kRect, nullptr, 0));
+  ASSERT_TRUE(other.CreateEx(0, nullptr, nullptr, WS_POPUP, kRect, nullptr, 0));
+  wnd.RunAtDestroy(&TeardownA);
+  wnd.RunAtDestroy(&TeardownB);
+  wnd.RunAtDestroy(&TeardownA);
+  other.DestroyWindow();
+  wnd.DestroyWindow();
+  wnd.DestroyWindow();
+  g_teardownLog = nullptr;
+  EXPECT_EQ(log, (Log{"create", "b", "a", "destroy", "ncdestroy"}));
+  EXPECT_EQ(otherLog, (Log{"create", "destroy", "ncdestroy"}));
+}
+
 TEST(WndTimer, PreciseTimerTicksUntilKilledAndEndsWithTheWindow) {
   REQUIRE_GUI();
   Log log;
