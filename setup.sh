@@ -28,6 +28,8 @@ TEST_PACKAGES=(
   libgtest-dev lib3ds-dev
   xvfb xauth xscreensaver xsecurelock openbox
   mate-screensaver dconf-gsettings-backend libglib2.0-bin dbus-daemon
+  # useradd and userdel: run as root, the host tests make a user of their own for each host.
+  passwd
   # On most desktops; it starts a session bus for any D-Bus client that finds none.
   dbus-x11
   clang libclang-rt-14-dev

@@ -2,15 +2,27 @@
 // process, and running a program with a private home.
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "tests/e2e/harness/display.h"
+#include "tests/e2e/harness/host_user.h"
 #include "tests/e2e/harness/process.h"
 #include "tests/e2e/harness/sandbox.h"
 #include "tests/e2e/harness/wait.h"
 
 namespace e2e {
 namespace {
+
+namespace fs = std::filesystem;
+constexpr uid_t kNobody = 65534;
 
 using std::chrono::milliseconds;
 
@@ -183,6 +195,47 @@ TEST(WaitTest, ReturnsAsSoonAsTheConditionHoldsAndFalseAfterTheTimeout) {
   EXPECT_TRUE(WaitFor([&] { return ++polls == 3; }, milliseconds(2000), milliseconds(1)));
   EXPECT_EQ(polls, 3);
   EXPECT_FALSE(WaitFor([] { return false; }, milliseconds(30)));
+}
+
+// A host's user is the test's own: two made at once (two suites side by side) differ, neither is
+// nobody, and what another program leaves meanwhile as nobody, or as the other test's user, in a
+// temporary folder of its own is not counted as the host's; what the host's user leaves is. Once
+// the test is done the user is gone.
+TEST(HostUserTest, OnlyTheHostsOwnFilesCountAsLeftBehind) {
+  if (geteuid() != 0 || !HostUser::Missing().empty())
+    GTEST_SKIP() << "hosts run as the tests' own user: every file of it would count";
+  std::string name;
+  {
+    const HostUser host, beside;
+    ASSERT_NE(host.Uid(), 0u);
+    EXPECT_NE(host.Uid(), beside.Uid());
+    EXPECT_NE(host.Uid(), kNobody);
+    const passwd* entry = getpwuid(host.Uid());
+    ASSERT_NE(entry, nullptr);
+    name = entry->pw_name;
+
+    const std::vector<fs::path> places = {fs::temp_directory_path()};
+    const std::set<std::string> before = TemporaryFilesOf(host.Uid(), places);
+    char folder[] = "/tmp/another-program-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const fs::path settings = fs::path(folder) / ".config/Veltran/Screen Saver QRX Logo";
+    fs::create_directories(settings);
+    std::ofstream(settings / "qrxlogo.ini") << "[Options]\n";
+    for (const fs::path& p : {fs::path(folder), fs::path(folder) / ".config",
+                              settings.parent_path(), settings, settings / "qrxlogo.ini"})
+      ASSERT_EQ(lchown(p.c_str(), kNobody, kNobody), 0) << p;
+    const fs::path besides = fs::path(folder) / "beside's";
+    std::ofstream(besides) << "x";
+    ASSERT_EQ(lchown(besides.c_str(), beside.Uid(), beside.Gid()), 0);
+    EXPECT_EQ(LeftBehind(host.Uid(), places, before), std::vector<std::string>{});
+
+    const fs::path own = fs::path(folder) / "host's";
+    std::ofstream(own) << "x";
+    ASSERT_EQ(lchown(own.c_str(), host.Uid(), host.Gid()), 0);
+    EXPECT_EQ(LeftBehind(host.Uid(), places, before), std::vector<std::string>{own.string()});
+    fs::remove_all(folder);
+  }
+  EXPECT_EQ(getpwnam(name.c_str()), nullptr) << name << " is still there";
 }
 
 }  // namespace

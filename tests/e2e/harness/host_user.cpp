@@ -1,8 +1,16 @@
 #include "tests/e2e/harness/host_user.h"
 
+#include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <fstream>
+
+#include "tests/e2e/harness/timeouts.h"
 #include "tests/e2e/harness/wait.h"
 #include "tests/e2e/harness/xvfb.h"
 
@@ -12,20 +20,75 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uid_t kNobody = 65534;
 constexpr const char* kHarnessFolders[] = {"qrx-home-", "qrx-proc-"};
+// qrx-e2e-PID-N: the test process that made the user, so one whose process has gone is known.
+constexpr char kUserPrefix[] = "qrx-e2e-";
+
+std::string Tool(const char* name) {
+  const std::string onPath = FindOnPath(name);
+  if (!onPath.empty()) return onPath;
+  const std::string sbin = std::string("/usr/sbin/") + name;
+  return access(sbin.c_str(), X_OK) == 0 ? sbin : std::string();
+}
+
+RunResult RunTool(const char* name, std::vector<std::string> args) {
+  ProcessOptions o;
+  o.path = Tool(name);
+  o.args = std::move(args);
+  return RunProgram(o, kRun);
+}
+
+// The users that tests made whose process has ended (killed before their clean-up, say).
+std::vector<std::string> UsersLeftByEndedTests() {
+  std::vector<std::string> left;
+  std::ifstream passwd("/etc/passwd");
+  std::string line;
+  while (std::getline(passwd, line)) {
+    const std::string name = line.substr(0, line.find(':'));
+    if (name.rfind(kUserPrefix, 0) != 0) continue;
+    const pid_t pid = static_cast<pid_t>(std::atol(name.c_str() + sizeof kUserPrefix - 1));
+    if (pid > 0 && kill(pid, 0) != 0 && errno == ESRCH) left.push_back(name);
+  }
+  return left;
+}
 
 }  // namespace
 
 std::string HostUser::Missing() {
-  if (geteuid() == 0 && FindOnPath("setpriv").empty())
-    return "setpriv, to start a host as another user when running as root";
+  if (geteuid() != 0) return {};
+  for (const char* tool : {"setpriv", "useradd", "userdel"})
+    if (Tool(tool).empty())
+      return std::string(tool) +
+             ", to start a host as a user of the test's own when running as root";
   return {};
 }
 
 HostUser::HostUser() : m_asRoot(geteuid() == 0) {
-  m_uid = m_asRoot ? kNobody : geteuid();
-  m_gid = m_asRoot ? kNobody : getegid();
+  m_uid = geteuid();
+  m_gid = getegid();
+  if (!m_asRoot || !Missing().empty()) return;
+  for (const std::string& name : UsersLeftByEndedTests()) RunTool("userdel", {"-f", name});
+  static std::atomic<int> made{0};
+  m_name = kUserPrefix + std::to_string(getpid()) + "-" + std::to_string(++made);
+  const RunResult r =
+      RunTool("useradd", {"--system", "--user-group", "--no-create-home", "--home-dir",
+                          "/nonexistent", "--shell", "/usr/sbin/nologin", m_name});
+  const passwd* user = r.exitCode == 0 ? getpwnam(m_name.c_str()) : nullptr;
+  if (!user) {
+    ADD_FAILURE() << "cannot make the host's user " << m_name << ": " << r.err;
+    m_name.clear();
+    return;
+  }
+  m_uid = user->pw_uid;
+  m_gid = user->pw_gid;
+}
+
+HostUser::~HostUser() {
+  if (m_name.empty()) return;
+  // Forced: a process of the user that outlived its host is the test's to report, not a reason to
+  // keep the user.
+  const RunResult r = RunTool("userdel", {"-f", m_name});
+  if (r.exitCode != 0) ADD_FAILURE() << "cannot remove the host's user " << m_name << ": " << r.err;
 }
 
 bool HostUser::Take(const Sandbox& sandbox) const { return sandbox.GiveTo(m_uid, m_gid); }

@@ -1,7 +1,8 @@
-// The user a real host runs as in a test: nobody when the tests run as root (XScreenSaver's
-// daemon refuses to start hacks as root, and the files a host's user leaves are then easy to tell
-// from everyone else's), the tests' own user otherwise; commands started as that user in the
-// test's sandbox, and the temporary files that user owns. Depends on the harness and POSIX.
+// The user a real host runs as in a test: when the tests run as root, a system user this test
+// makes for itself and removes after (XScreenSaver's daemon refuses to start hacks as root, and
+// every file such a user leaves is then the test's own, whatever else runs beside it), the tests'
+// own user otherwise; commands started as that user in the test's sandbox, and the temporary
+// files that user owns. Depends on the harness and POSIX.
 #pragma once
 
 #include <sys/types.h>
@@ -18,11 +19,19 @@ namespace e2e {
 
 class HostUser {
  public:
-  // Why hosts cannot run as another user here (as root, no setpriv); empty when they can.
+  // Why hosts cannot run as another user here (as root, no setpriv, useradd or userdel); empty
+  // when they can.
   static std::string Missing();
 
+  // As root, makes the user (qrx-e2e-PID-N, no home, no login), first removing those that tests
+  // which have ended without their clean-up left; a failure fails the running test.
   HostUser();
+  // Removes the user made for the test.
+  ~HostUser();
+  HostUser(const HostUser&) = delete;
+  HostUser& operator=(const HostUser&) = delete;
   uid_t Uid() const { return m_uid; }
+  gid_t Gid() const { return m_gid; }
   // Hands the sandbox's home and runtime folder to the user.
   bool Take(const Sandbox& sandbox) const;
   // The command (found on PATH, or a path) as the user in the sandbox's home on the display,
@@ -33,6 +42,7 @@ class HostUser {
 
  private:
   bool m_asRoot = false;
+  std::string m_name;  // the user made for the test, as root
   uid_t m_uid = 0;
   gid_t m_gid = 0;
 };

@@ -1,6 +1,6 @@
 // Debian's XScreenSaver daemon as a host for a test: run in the test's sandbox as a user it
-// accepts (it refuses to run hacks as root, so tests run as root hand it to nobody), with one
-// programs line, driven by xscreensaver-command. Depends on the harness (host_user.h).
+// accepts (it refuses to run hacks as root, so tests run as root hand it to a user of their own),
+// with one programs line, driven by xscreensaver-command. Depends on the harness (host_user.h).
 #pragma once
 
 #include <sys/types.h>
@@ -43,9 +43,9 @@ class XScreenSaverDaemon {
   // What its -verbose log has said so far about ending its hacks: take it before asking the
   // daemon to unblank, for AwaitHacksSignalled.
   struct EndingSaid {
-    size_t killingGfx = 0;     // the daemon: it is killing xscreensaver-gfx
-    size_t gfxUnblanking = 0;  // xscreensaver-gfx: it acts on that signal
-    size_t hacksSignalled = 0; // xscreensaver-gfx: it has signalled its hacks
+    size_t killingGfx = 0;      // the daemon: it is killing xscreensaver-gfx
+    size_t gfxUnblanking = 0;   // xscreensaver-gfx: it acts on that signal
+    size_t hacksSignalled = 0;  // xscreensaver-gfx: it has signalled its hacks
   };
   EndingSaid Said() const;
   // Waits up to `timeout` until xscreensaver-gfx has signalled its hacks since `before`. The

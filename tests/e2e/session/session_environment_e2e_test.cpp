@@ -13,15 +13,13 @@
 #include <string>
 
 #include "tests/e2e/harness/host_processes.h"
+#include "tests/e2e/harness/host_user.h"
 #include "tests/e2e/harness/program_test.h"
 
 namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-// No passwd entry names it, so nothing but the program under test runs as it.
-constexpr uid_t kUserOfItsOwn = 64923;
 
 bool IsEmptyFolder(const std::string& path) {
   std::error_code ec;
@@ -177,17 +175,20 @@ TEST_F(SessionEnvironment, ABusThatIsThereIsUsed) {
 // /tmp/runtime-USER). It runs as a user of its own, so that what it leaves is told apart from
 // what the tests beside it make.
 TEST_F(SessionEnvironment, AHandfulOfVariablesIsEnough) {
-  if (geteuid() != 0 || FindOnPath("setpriv").empty())
-    GTEST_SKIP() << "runs the program as a user of its own: needs root and setpriv";
-  ASSERT_TRUE(sandbox_.GiveTo(kUserOfItsOwn, kUserOfItsOwn));
+  if (geteuid() != 0 || !HostUser::Missing().empty())
+    GTEST_SKIP() << "runs the program as a user of its own: needs root, setpriv and useradd";
+  const HostUser user;
+  const uid_t uid = user.Uid();
+  ASSERT_NE(uid, 0u);
+  ASSERT_TRUE(sandbox_.GiveTo(uid, user.Gid()));
   const XWindow host = x_->CreateHostWindow(40, 30, 320, 240, 0xFF0000);
-  const std::set<std::string> before = TemporaryEntriesOf(kUserOfItsOwn);
+  const std::set<std::string> before = TemporaryEntriesOf(uid);
 
   ProcessOptions o;
   o.inheritEnvironment = false;
   o.path = FindOnPath("setpriv");
-  o.args = {"--reuid=" + std::to_string(kUserOfItsOwn),
-            "--regid=" + std::to_string(kUserOfItsOwn),
+  o.args = {"--reuid=" + std::to_string(uid),
+            "--regid=" + std::to_string(user.Gid()),
             "--clear-groups",
             "--",
             ProgramPath(),
@@ -206,7 +207,7 @@ TEST_F(SessionEnvironment, AHandfulOfVariablesIsEnough) {
   p->Signal(SIGTERM);
   ASSERT_TRUE(EndsWith(*p, "signal 15", kEndLimit));
   EXPECT_EQ(p->Stderr(), "");
-  const std::set<std::string> after = TemporaryEntriesOf(kUserOfItsOwn);
+  const std::set<std::string> after = TemporaryEntriesOf(uid);
   for (const std::string& entry : after)
     EXPECT_TRUE(before.count(entry)) << "left behind: " << entry;
   for (const std::string& entry : after)
