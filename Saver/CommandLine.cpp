@@ -101,7 +101,7 @@ void ParseFlags(int first, int argc, const char* const* argv, const char* xscree
       if (!ParseDelay(value, &cmd.delayMicroseconds)) return fail(Format(kBadDelay, value));
     } else {
       bool known = false;
-      for (const OptionInfo* option : kStoredOptions) {
+      for (const OptionInfo* option : kOptions) {
         if (!option->flag) continue;
         if (option->kind == OptionKind::Colour && Is(name, option->flag)) {
           COLORREF rgb = 0;
@@ -138,7 +138,7 @@ bool StartsHostForm(const char* arg) {
 
 std::vector<std::string> FlagNames() {
   std::vector<std::string> names = {"root", "window-id", "fps", "delay", "help", "version"};
-  for (const OptionInfo* option : kStoredOptions) {
+  for (const OptionInfo* option : kOptions) {
     if (!option->flag) continue;
     names.emplace_back(option->flag);
     if (option->kind == OptionKind::Switch) names.push_back(std::string("no-") + option->flag);

@@ -15,6 +15,9 @@ struct COptions {
   COLORREF m_rgbBackground = 0;
   BOOL m_bEndWithEffect = FALSE;
   BOOL m_bPendulous = FALSE;
+  // For one run, never stored: the projection takes the window's shape, so the clock is round
+  // on a screen of any shape (a 4:3 projection makes it an oval on a wide one).
+  BOOL m_bRound = FALSE;
 };
 
 enum class OptionKind {
@@ -33,7 +36,7 @@ struct OptionInfo {
   constexpr OptionInfo(const char* entry_, UINT default_, const char* flag_, BOOL COptions::*field)
       : entry(entry_), defaultValue(default_), kind(OptionKind::Switch), flag(flag_), on(field) {}
 
-  const char* entry;  // the value's name in the settings file
+  const char* entry;  // the value's name in the settings file; null: never stored
   UINT defaultValue;
   OptionKind kind;   // follows from the field's type
   const char* flag;  // the command-line flag without its dashes; null when there is none
@@ -48,10 +51,11 @@ inline constexpr OptionInfo kOptBackgroundColor{"BackgroundColor", 6710886, "bac
 inline constexpr OptionInfo kOptEndWithEffect{"EndWithEffect", 1, nullptr,
                                               &COptions::m_bEndWithEffect};
 inline constexpr OptionInfo kOptPendulous{"Pendulous", 0, "pendulous", &COptions::m_bPendulous};
+inline constexpr OptionInfo kOptRound{nullptr, 0, "round", &COptions::m_bRound};
 
-inline constexpr const OptionInfo* kStoredOptions[] = {&kOptBackgroundColor, &kOptEndWithEffect,
-                                                       &kOptPendulous};
-inline constexpr int kStoredOptionCount = sizeof kStoredOptions / sizeof kStoredOptions[0];
+inline constexpr const OptionInfo* kOptions[] = {&kOptBackgroundColor, &kOptEndWithEffect,
+                                                 &kOptPendulous, &kOptRound};
+inline constexpr int kOptionCount = sizeof kOptions / sizeof kOptions[0];
 
 // An option's value as the settings file holds it: the colour as it is, a switch as 1 or 0.
 inline UINT OptionValue(const COptions& options, const OptionInfo& option) {
@@ -73,8 +77,7 @@ inline void SetOptionValue(COptions& options, const OptionInfo& option, UINT val
 }
 
 inline COptions::COptions() {
-  for (const OptionInfo* option : kStoredOptions)
-    SetOptionValue(*this, *option, option->defaultValue);
+  for (const OptionInfo* option : kOptions) SetOptionValue(*this, *option, option->defaultValue);
 }
 
 // Values given on the command line: they hold for one run and are never written.
@@ -86,13 +89,13 @@ class COptionOverrides {
 
  private:
   static int IndexOf(const OptionInfo& option);
-  bool m_set[kStoredOptionCount] = {};
-  UINT m_value[kStoredOptionCount] = {};
+  bool m_set[kOptionCount] = {};
+  UINT m_value[kOptionCount] = {};
 };
 
 inline int COptionOverrides::IndexOf(const OptionInfo& option) {
-  for (int i = 0; i < kStoredOptionCount; ++i)
-    if (kStoredOptions[i] == &option) return i;
+  for (int i = 0; i < kOptionCount; ++i)
+    if (kOptions[i] == &option) return i;
   return -1;
 }
 

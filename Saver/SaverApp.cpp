@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 #include "CommandLine.h"
 #include "ConfigDlg.h"
@@ -81,9 +82,9 @@ BOOL CSaverApp::StartPreview(long hostId, bool bDaemonWindow) {
 }
 
 void CSaverApp::LoadOptions(const COptionOverrides& overrides) {
-  for (const OptionInfo* option : kStoredOptions) {
-    UINT value = 0;
-    if (!overrides.Get(*option, &value))
+  for (const OptionInfo* option : kOptions) {
+    UINT value = option->defaultValue;
+    if (!overrides.Get(*option, &value) && option->entry)
       value = GetProfileInt(kOptionsSection, option->entry, static_cast<int>(option->defaultValue));
     SetOptionValue(m_options, *option, value);
   }
@@ -106,16 +107,18 @@ void CSaverApp::RunConfigDialog(CWnd* pOwner) {
 }
 
 BOOL CSaverApp::StoreOptions(const COptions& options) {
-  ProfileValue values[kStoredOptionCount] = {};
-  for (int i = 0; i < kStoredOptionCount; ++i)
-    values[i] = {kStoredOptions[i]->entry, OptionValue(options, *kStoredOptions[i])};
-  return WriteProfileSection(kOptionsSection, values);
+  ProfileValue values[kOptionCount] = {};
+  size_t n = 0;
+  for (const OptionInfo* option : kOptions)
+    if (option->entry) values[n++] = {option->entry, OptionValue(options, *option)};
+  return WriteProfileSection(kOptionsSection, std::span<const ProfileValue>(values, n));
 }
 
 TRenderOptions CSaverApp::RenderOptions() {
   TRenderOptions options;
   options.rgbBackground = m_options.m_rgbBackground;
   options.bPendulous = m_options.m_bPendulous;
+  options.bRound = m_options.m_bRound;
   options.bShowFps = m_bShowFps;
   options.nFrameDelay = m_nFrameDelay;
   options.modelFile = FindModelFile(g_szProgramFolder);

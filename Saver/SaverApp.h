@@ -28,7 +28,7 @@ class CSaverApp : public CWinApp {
   void FindProgramFolder();
   // Runs the configuration dialog owned by pOwner (may be null); its OK stores the options.
   void RunConfigDialog(CWnd* pOwner);
-  // Writes the stored options to the settings file, all at once; FALSE when they cannot be
+  // Writes the options that are stored to the settings file, all at once; FALSE when they cannot be
   // stored (the file is then as it was).
   BOOL StoreOptions(const COptions& options);
   // What a render window of this run is made with: the options, the flags of this run, the

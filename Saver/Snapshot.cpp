@@ -66,6 +66,7 @@ int RunSnapshots(const char* dir) {
   app.FindProgramFolder();
   auto* scene = new CScene;  // large: keep it off the stack
   int status = 1;
+  scene->m_bRound = app.m_options.m_bRound;
   if (scene->InitD3D(nullptr, kWidth, kHeight) &&
       scene->InitScene(FindModelFile(g_szProgramFolder))) {
     scene->SetBackgroundColor(app.m_options.m_rgbBackground);

@@ -156,6 +156,7 @@ int RunSnapshot(const TSnapshotRequest& request) {
   const UINT width = static_cast<UINT>(request.width), height = static_cast<UINT>(request.height);
   auto* scene = new CScene;  // large: keep it off the stack
   int status = 1;
+  scene->m_bRound = request.round;
   if (scene->InitD3D(nullptr, width, height) &&
       scene->InitScene(FindModelFile(g_szProgramFolder))) {
     scene->SetBackgroundColor(request.background);

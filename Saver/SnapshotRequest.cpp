@@ -104,6 +104,8 @@ bool ParseSnapshotRequest(int argc, const char* const* argv, TSnapshotRequest* r
       request->desktop = value;
     } else if (std::strcmp(flag, "--pendulous") == 0) {
       request->pendulous = true;
+    } else if (std::strcmp(flag, "--round") == 0) {
+      request->round = true;
     } else {
       return fail(Format(kUnknownFlag, flag));
     }

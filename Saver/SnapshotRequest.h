@@ -20,6 +20,7 @@ struct TSnapshotRequest {
   SYSTEMTIME time{};     // with hasTime: the hour, minute, second and milliseconds shown
   DWORD elapsed = 0;     // since the start: 0 is the opening's first frame
   bool pendulous = false;
+  bool round = false;  // the projection takes the frame's shape (-round)
   COLORREF background = kOptBackgroundColor.defaultValue;
   std::string desktop;  // the picture the opening starts from; empty: none, as a failed capture
 };

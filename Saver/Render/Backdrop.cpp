@@ -24,10 +24,10 @@ void CopyRows(const D3DLOCKED_RECT& from, const D3DLOCKED_RECT& to, UINT width, 
 }
 
 // The captured part of the texture spans [0, u] x [0, v]; vertex 0 is the top-left corner.
-void WriteQuad(TBackdropVertex* v, float u, float tv) {
-  const float l = BackdropCorner.x, r = -BackdropCorner.x;
-  const float y = BackdropCorner.y;
-  const float top = BackdropCorner.z, bottom = -BackdropCorner.z;
+void WriteQuad(TBackdropVertex* v, const D3DXVECTOR3& corner, float u, float tv) {
+  const float l = corner.x, r = -corner.x;
+  const float y = corner.y;
+  const float top = corner.z, bottom = -corner.z;
   v[0] = {l, y, top, 0, 1, 0, 0, 0};
   v[1] = {r, y, top, 0, 1, 0, u, 0};
   v[2] = {l, y, bottom, 0, 1, 0, 0, tv};
@@ -93,7 +93,8 @@ BOOL CaptureBackdrop(CScene& scene) {
   // A quad with undefined corners must not be drawn: nothing half-made survives.
   if (FAILED(quad->Lock(0, 0, &data, 0)) || !data) return 0;
   TBackdropVertex corners[kQuadVertices];
-  WriteQuad(corners, static_cast<float>(width) / static_cast<float>(texWidth),
+  WriteQuad(corners, BackdropCornerOf(scene),
+            static_cast<float>(width) / static_cast<float>(texWidth),
             static_cast<float>(height) / static_cast<float>(texHeight));
   std::memcpy(data, corners, sizeof corners);
   quad->Unlock();
@@ -101,6 +102,14 @@ BOOL CaptureBackdrop(CScene& scene) {
   scene.m_backdrop.pTexture = std::move(texture);
   scene.m_backdrop.pQuad = std::move(quad);
   return 1;
+}
+
+D3DXVECTOR3 BackdropCornerOf(const CScene& scene) {
+  if (!scene.m_bRound || scene.m_nScreenWidth <= 0 || scene.m_nScreenHeight <= 0)
+    return BackdropCorner;
+  const float halfHeight = -BackdropCorner.x * static_cast<float>(scene.m_nScreenHeight) /
+                           static_cast<float>(scene.m_nScreenWidth);
+  return D3DXVECTOR3(BackdropCorner.x, BackdropCorner.y, halfHeight);
 }
 
 void DrawBackdrop(CScene& scene) {

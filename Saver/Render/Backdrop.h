@@ -1,6 +1,7 @@
 // The desktop backdrop: the screen as it was when the render window was created, as a texture on
-// a 4:3 quad behind the logo that the opening and closing effects fade in and out. Each scene
-// owns one. Depends on the render scene (CScene), the device API and the D3DX vector type.
+// a quad (4:3, or the screen's shape for a round clock) behind the logo that the opening and
+// closing effects fade in and out. Each scene owns one. Depends on the render scene (CScene), the
+// device API and the D3DX vector type.
 #pragma once
 
 #include "platform/d3d9/d3d9.h"
@@ -11,6 +12,10 @@ class CScene;
 // The quad's top-left corner as the camera sees it (+X right, +Z up); the start camera is fitted
 // to it. The quad is 800 x 600 units (4:3) in the plane y = -620, centred on the Y axis.
 inline constexpr D3DXVECTOR3 BackdropCorner(-400.0f, -620.0f, 300.0f);
+// The corner of the scene's quad: BackdropCorner, or with the scene's m_bRound a quad as wide that
+// has the screen's shape (m_nScreenWidth x m_nScreenHeight), so that a projection of the same
+// shape shows the picture undistorted.
+D3DXVECTOR3 BackdropCornerOf(const CScene& scene);
 
 // One vertex of the quad: position, normal, texture coordinates.
 struct TBackdropVertex {

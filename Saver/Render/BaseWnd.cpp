@@ -45,6 +45,7 @@ void CBaseWnd::SetBackgroundColor(COLORREF rgb) { m_scene.SetBackgroundColor(rgb
 
 int CBaseWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CWnd::OnCreate(lpCreateStruct) == -1) return -1;
+  m_scene.m_bRound = m_options.bRound;
   if (!m_scene.InitD3D(m_hWnd, 0, 0, m_options.pfnDirect3DCreate9) ||
       !m_scene.InitScene(m_options.modelFile)) {
     if (m_options.onStartFailed) m_options.onStartFailed();
@@ -78,8 +79,9 @@ void CBaseWnd::OnTimer(UINT_PTR nIDEvent) {
 }
 
 void CBaseWnd::OnSize(UINT nType, int cx, int cy) {
-  if (m_scene.m_pDevice && cx > 0 && cy > 0)
-    m_scene.m_pDevice->ResizeBackBuffer(static_cast<UINT>(cx), static_cast<UINT>(cy));
+  if (m_scene.m_pDevice && cx > 0 && cy > 0 &&
+      SUCCEEDED(m_scene.m_pDevice->ResizeBackBuffer(static_cast<UINT>(cx), static_cast<UINT>(cy))))
+    m_scene.FollowWindowShape();
   CWnd::OnSize(nType, cx, cy);
 }
 

@@ -11,6 +11,7 @@
 struct TRenderOptions {
   COLORREF rgbBackground = 0;  // 0x00BBGGRR, red in the low byte
   BOOL bPendulous = FALSE;
+  BOOL bRound = FALSE;    // the projection takes the window's shape, the backdrop the screen's
   BOOL bShowFps = FALSE;  // the frame-rate readout
   int nFrameDelay = 0;    // µs between frames; 0: as fast as the display allows
   std::string modelFile;

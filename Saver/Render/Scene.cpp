@@ -138,10 +138,29 @@ void CScene::SetupLight() {
   SetSceneStates(*m_pDevice, SceneStates::Light);
 }
 
-void CScene::SetupCamera() {
-  D3DXMATRIX projection, world, view;
-  D3DXMatrixPerspectiveFovLH(&projection, 0.7853982f, 1.3333334f, 10.0f, 4000.0f);
+void CScene::SetupProjection() {
+  float aspect = 1.3333334f;
+  D3DVIEWPORT9 viewport{};
+  if (m_bRound && SUCCEEDED(m_pDevice->GetViewport(&viewport)) && viewport.Width > 0 &&
+      viewport.Height > 0)
+    aspect = static_cast<float>(viewport.Width) / static_cast<float>(viewport.Height);
+  D3DXMATRIX projection;
+  D3DXMatrixPerspectiveFovLH(&projection, 0.7853982f, aspect, 10.0f, 4000.0f);
   m_pDevice->SetTransform(D3DTS_PROJECTION, &projection);
+}
+
+void CScene::FollowWindowShape() {
+  if (!m_bRound || !m_pDevice) return;
+  D3DXMATRIX view;
+  m_pDevice->GetTransform(D3DTS_VIEW, &view);
+  SetupProjection();
+  FitStartCamera(*this);
+  m_pDevice->SetTransform(D3DTS_VIEW, &view);
+}
+
+void CScene::SetupCamera() {
+  D3DXMATRIX world, view;
+  SetupProjection();
   D3DXMatrixIdentity(&world);
   m_pDevice->SetTransform(D3DTS_WORLD, &world);
 

@@ -32,6 +32,11 @@ class CScene {
   BOOL InitScene(const std::string& modelFile);
   void SetupLight();
   void SetupCamera();
+  // The projection: 4:3 whatever the window, or with m_bRound the viewport's own shape.
+  void SetupProjection();
+  // With m_bRound, after the window changed shape: the projection and the start camera follow
+  // it; the view in force stays.
+  void FollowWindowShape();
   HRESULT Render();
   // COLORREF 0x00BBGGRR to the clear colour 0xFFRRGGBB; the top byte is ignored.
   void SetBackgroundColor(COLORREF rgb);
@@ -63,6 +68,9 @@ class CScene {
   BOOL m_bTexWidthPow2 = FALSE;
   BOOL m_bTexHeightPow2 = FALSE;
   BOOL m_bPendulous = FALSE;
+  // (Our extension) The projection takes the window's shape and the backdrop quad the screen's, so
+  // the clock is round on a screen of any shape; set before InitScene.
+  BOOL m_bRound = FALSE;
   // The frame-rate readout (-fps); drawn while created.
   CFpsReadout m_fps;
 };

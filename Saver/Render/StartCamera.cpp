@@ -78,7 +78,7 @@ BOOL FitStartCamera(CScene& scene) {
   // solve puts each plane's d on the right-hand side as it stands, which mirrors the edge plane
   // through the origin: the meeting point lies at x = 400, on the far side of the probe eye,
   // and its y is the distance at which the quad's edges reach the viewport's.
-  const D3DXVECTOR3& q = BackdropCorner;
+  const D3DXVECTOR3 q = BackdropCornerOf(scene);
   Plane edge{};
   Line ray{};
   // Should the projection be degenerate, the start camera stays at the probe's place.

@@ -91,6 +91,16 @@ TEST(CommandLine, ProcessCommandReadsTheDaemonsWindowFromTheEnvironment) {
   EXPECT_FALSE(unnamed.daemonWindow);
 }
 
+// What the command line gave for one option: nothing, or the value.
+void ExpectOverride(const SaverCommand& cmd, const OptionInfo& option,
+                    std::optional<UINT> expected) {
+  UINT value = 0;
+  EXPECT_EQ(cmd.overrides.Get(option, &value), expected.has_value()) << option.flag;
+  if (expected) {
+    EXPECT_EQ(value, *expected) << option.flag;
+  }
+}
+
 TEST(CommandLine, FlagsChangeThisRunOnly) {
   struct Case {
     std::vector<const char*> args;
@@ -116,18 +126,32 @@ TEST(CommandLine, FlagsChangeThisRunOnly) {
     SCOPED_TRACE(Joined(c.args));
     const SaverCommand cmd = Parse(c.args, "0x10");
     ASSERT_NE(cmd.mode, SaverMode::BadArguments) << cmd.error;
-    UINT value = 0;
-    EXPECT_EQ(cmd.overrides.Get(kOptBackgroundColor, &value), c.background.has_value());
-    if (c.background) {
-      EXPECT_EQ(value, *c.background);
-    }
-    EXPECT_EQ(cmd.overrides.Get(kOptPendulous, &value), c.pendulous.has_value());
-    if (c.pendulous) {
-      EXPECT_EQ(value, *c.pendulous);
-    }
-    EXPECT_FALSE(cmd.overrides.Get(kOptEndWithEffect, &value));
+    ExpectOverride(cmd, kOptBackgroundColor, c.background);
+    ExpectOverride(cmd, kOptPendulous, c.pendulous);
+    ExpectOverride(cmd, kOptEndWithEffect, {});
     EXPECT_EQ(cmd.showFps, c.fps);
     EXPECT_EQ(cmd.delayMicroseconds, c.delay);
+  }
+}
+
+// -round and -no-round set the round clock for this run; it has no stored value to override.
+TEST(CommandLine, RoundIsAFlagOfOneRun) {
+  EXPECT_EQ(kOptRound.entry, nullptr);
+  const struct {
+    std::vector<const char*> args;
+    std::optional<UINT> round;
+  } cases[] = {
+      {{"-root"}, {}},
+      {{"-root", "-round"}, 1},
+      {{"--root", "--no-round"}, 0},
+      {{"/s", "-round", "-no-round"}, 0},
+      {{"/p", "5678", "--round"}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Joined(c.args));
+    const SaverCommand cmd = Parse(c.args, "0x10");
+    ASSERT_NE(cmd.mode, SaverMode::BadArguments) << cmd.error;
+    ExpectOverride(cmd, kOptRound, c.round);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Saver/CommandLine.h"
+#include "Saver/Options.h"
 #include "Saver/Resources.h"
 
 namespace {
@@ -157,6 +158,23 @@ TEST_F(HostFiles, SettingsUiKeepsToTheHostsFormat) {
     EXPECT_EQ(cmd.mode, SaverMode::Preview) << words[0] << ": " << cmd.error;
   }
   EXPECT_EQ(ParseWords(command).mode, SaverMode::Preview);
+
+  // A check box for an option that is never stored offers its -no- form too: unticked, the line
+  // lacks the flag, and the run then has the default, which is what -no-flag gives.
+  for (const OptionInfo* option : kOptions) {
+    if (option->entry || option->kind != OptionKind::Switch || !option->flag) continue;
+    if (!flags.count(option->flag)) continue;
+    SCOPED_TRACE(option->flag);
+    std::vector<std::string> negated = command;
+    negated.push_back(std::string("--no-") + option->flag);
+    UINT without = option->defaultValue, with = option->defaultValue;
+    ParseWords(command).overrides.Get(*option, &without);
+    const SaverCommand cmd = ParseWords(negated);
+    ASSERT_EQ(cmd.mode, SaverMode::Preview) << cmd.error;
+    cmd.overrides.Get(*option, &with);
+    EXPECT_EQ(without, with);
+    flags.insert(std::string("no-") + option->flag);
+  }
 
   // Every flag of one run is offered; -window-id is what the settings' preview adds itself.
   for (const std::string& flag : FlagNames()) {

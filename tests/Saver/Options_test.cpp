@@ -16,13 +16,14 @@ namespace {
 
 TEST(Options, AFreshValueHoldsEveryDefault) {
   const COptions options;
-  for (const OptionInfo* option : kStoredOptions) {
+  for (const OptionInfo* option : kOptions) {
     SCOPED_TRACE(option->entry);
     EXPECT_EQ(OptionValue(options, *option), option->defaultValue);
   }
   EXPECT_EQ(options.m_rgbBackground, 0x666666u);
   EXPECT_TRUE(options.m_bEndWithEffect);
   EXPECT_FALSE(options.m_bPendulous);
+  EXPECT_FALSE(options.m_bRound);
 }
 
 // A colour is its low 24 bits, so what is stored again is in range; a switch is 1 or 0.

@@ -41,12 +41,13 @@ TEST(SnapshotRequest, ReadsEveryFlagAndKeepsTheDefaultsOfTheRest) {
   EXPECT_FALSE(r.hasTime);
   EXPECT_EQ(r.elapsed, 0u);
   EXPECT_FALSE(r.pendulous);
+  EXPECT_FALSE(r.round);
   EXPECT_EQ(r.background, 0x666666u);
   EXPECT_TRUE(r.desktop.empty());
 
-  const char* full[] = {"out",          "--size",    "8192x1",    "--time",
-                        "23:59:59.999", "--elapsed", "86400000",  "--pendulous",
-                        "--background", "102030",    "--desktop", "desk top.jpg"};
+  const char* full[] = {"out",       "--size",       "8192x1",      "--time",       "23:59:59.999",
+                        "--elapsed", "86400000",     "--pendulous", "--background", "102030",
+                        "--desktop", "desk top.jpg", "--round"};
   ASSERT_TRUE(ParseSnapshotRequest(static_cast<int>(std::size(full)), full, &r, &error)) << error;
   EXPECT_EQ(r.width, 8192);
   EXPECT_EQ(r.height, 1);
@@ -57,6 +58,7 @@ TEST(SnapshotRequest, ReadsEveryFlagAndKeepsTheDefaultsOfTheRest) {
   EXPECT_EQ(r.time.wMilliseconds, 999);
   EXPECT_EQ(r.elapsed, 86400000u);
   EXPECT_TRUE(r.pendulous);
+  EXPECT_TRUE(r.round);
   EXPECT_EQ(r.background, 0x302010u);  // a COLORREF: red in the low byte
   EXPECT_EQ(r.desktop, "desk top.jpg");
 

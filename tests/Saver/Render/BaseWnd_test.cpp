@@ -3,6 +3,7 @@
 // window away. On Qt's offscreen platform and the recording device.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,6 +62,31 @@ TEST_F(BaseWnd, FramesAreClearedToTheColourItIsGivenAndSwingAsToldUntilTheDialog
 
     wnd.DestroyWindow();
     EXPECT_FALSE(deleted) << "a window without auto-delete is its owner's";
+  }
+}
+
+// The projection's width over its height, from its matrix (m11 / m00 is the aspect).
+float Aspect(const D3DMATRIX& projection) { return projection.m[1][1] / projection.m[0][0]; }
+
+// With -round the projection takes the window's shape, and follows it when the window changes
+// shape; without, it is 4:3 whatever the window.
+TEST_F(BaseWnd, ARoundWindowsProjectionTakesTheWindowsShapeAndFollowsIt) {
+  for (const BOOL round : {FALSE, TRUE}) {
+    SCOPED_TRACE(round ? "round" : "4:3");
+    TRenderOptions options = Options();
+    options.bRound = round;
+    bool deleted = false;
+    CProbeWnd wnd(FALSE, options, &deleted);
+    ASSERT_TRUE(wnd.Create(0, WS_POPUP | WS_VISIBLE, RECT{0, 0, 160, 90}, nullptr));
+    ASSERT_TRUE(PumpUntil([&] { return device_.CountCalls(RecordedCall::Present) >= 1; }));
+    EXPECT_NEAR(Aspect(device_.Transform(D3DTS_PROJECTION)), round ? 160.0f / 90 : 4.0f / 3,
+                1e-4f);
+    wnd.MoveWindow(0, 0, 90, 160);
+    ASSERT_TRUE(PumpUntil([&] {
+      return std::abs(Aspect(device_.Transform(D3DTS_PROJECTION)) -
+                      (round ? 90.0f / 160 : 4.0f / 3)) < 1e-4f;
+    }));
+    wnd.DestroyWindow();
   }
 }
 

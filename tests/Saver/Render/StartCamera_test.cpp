@@ -220,6 +220,51 @@ TEST_F(StartCameraTest, QuadCornersLandOnTheViewportCorners) {
   }
 }
 
+// A round clock: the projection takes the viewport's shape and the quad the screen's, so the quad
+// still fills the frame on a wide screen and a narrow one. Without it the projection stays 4:3.
+TEST_F(StartCameraTest, RoundQuadCornersLandOnTheViewportCornersOfAScreenOfAnyShape) {
+  device.SetViewport({0, 0, 1920, 1080, 0, 1});
+  scene.SetupProjection();
+  const D3DMATRIX fourByThree = device.Transform(D3DTS_PROJECTION);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(fourByThree.m[r][c], projection.m[r][c]);
+
+  scene.m_bRound = TRUE;
+  const DWORD screens[][2] = {{1920, 1080}, {2560, 1080}, {1280, 1024}, {640, 480}};
+  for (const auto& size : screens) {
+    SCOPED_TRACE(::testing::Message() << size[0] << "x" << size[1]);
+    scene.m_nScreenWidth = static_cast<int>(size[0]);
+    scene.m_nScreenHeight = static_cast<int>(size[1]);
+    const D3DVIEWPORT9 vp{0, 0, size[0], size[1], 0, 1};
+    device.SetViewport(vp);
+    device.ClearLog();
+    scene.SetupProjection();
+    ReleaseBackdrop(scene);
+    ASSERT_EQ(CaptureBackdrop(scene), 1);
+    auto created = device.Calls(RecordedCall::CreateVertexBuffer).at(0);
+    auto bytes =
+        device.VertexBufferBytes(static_cast<const IDirect3DVertexBuffer9*>(created.object));
+    ASSERT_EQ(bytes.size(), 4 * sizeof(TBackdropVertex));
+    TBackdropVertex quad[4];
+    std::memcpy(quad, bytes.data(), sizeof quad);
+    EXPECT_FLOAT_EQ(quad[0].z, 400.0f * static_cast<float>(size[1]) / static_cast<float>(size[0]));
+
+    FitStartCamera(scene);
+    D3DXMATRIX view, world, proj;
+    static_cast<D3DMATRIX&>(view) = device.Transform(D3DTS_VIEW);
+    static_cast<D3DMATRIX&>(world) = device.Transform(D3DTS_WORLD);
+    static_cast<D3DMATRIX&>(proj) = device.Transform(D3DTS_PROJECTION);
+    const float w = static_cast<float>(size[0]), h = static_cast<float>(size[1]);
+    const float corners[4][2] = {{0, 0}, {w, 0}, {0, h}, {w, h}};
+    for (int i = 0; i < 4; ++i) {
+      D3DXVECTOR3 position(quad[i].x, quad[i].y, quad[i].z), screen;
+      D3DXVec3Project(&screen, &position, &vp, &proj, &view, &world);
+      EXPECT_NEAR(screen.x, corners[i][0], 0.5f) << "vertex " << i;
+      EXPECT_NEAR(screen.y, corners[i][1], 0.5f) << "vertex " << i;
+    }
+  }
+}
+
 TEST_F(StartCameraTest, DoesNotDependOnTheCameraInForce) {
   device.SetViewport(kViewports[0]);
   const D3DXVECTOR3 eye(300, -40, 90), at(1, 2, 3), up(0, 1, 0);

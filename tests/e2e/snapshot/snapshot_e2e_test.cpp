@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <QRect>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -74,6 +76,27 @@ TDifference Compare(const QImage& actual, const QImage& expected, QImage* diff) 
   return d;
 }
 
+// The frame equals the picture, within the bound; otherwise both and their difference are
+// written in the test's folder, named from stem.
+void ExpectThePicture(const QImage& frame, const QImage& expected, const std::string& what,
+                      const std::string& stem) {
+  QImage diff;
+  const TDifference d = Compare(frame, expected, &diff);
+  // The bound: 1/255 on average; the texel-centred mapping makes it near 0 in practice.
+  // A pixel may stray by a level or two where the lit white material rounds; a shifted or
+  // blurred picture would be tens of levels off along every edge.
+  const bool good = d.mean <= 1.0 && d.max <= 8;
+  if (!good) {
+    frame.save(QString::fromStdString(stem + "_actual.png"));
+    diff.save(QString::fromStdString(stem + "_diff.png"));
+    expected.save(QString::fromStdString(stem + "_expected.png"));
+  }
+  EXPECT_TRUE(good) << "mean " << d.mean << ", max " << d.max
+                    << " (actual, expected and diff written in the test's folder)";
+  std::printf("[ measured ] %s: mean absolute error %.4f levels, max %d\n", what.c_str(), d.mean,
+              d.max);
+}
+
 // The opening starts from the desktop exactly: the start camera makes the backdrop fill the frame
 // and the logo is wholly transparent. A picture of another size is first scaled to the frame.
 TEST_F(SnapshotFrame, OpeningsFirstFrameIsTheDesktopPicture) {
@@ -94,22 +117,67 @@ TEST_F(SnapshotFrame, OpeningsFirstFrameIsTheDesktopPicture) {
     ASSERT_EQ(frame.size(), QSize(160, 120));
     const QImage expected =
         desktop.scaled(160, 120, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QImage diff;
-    const TDifference d = Compare(frame, expected, &diff);
-    // The bound: 1/255 on average; the texel-centred mapping makes it near 0 in practice.
-    // A pixel may stray by a level or two where the lit white material rounds; a shifted or
-    // blurred picture would be tens of levels off along every edge.
-    const bool good = d.mean <= 1.0 && d.max <= 8;
-    if (!good) {
-      const std::string stem = std::string("snapshot_golden_") + std::to_string(c.pictureWidth);
-      frame.save(QString::fromStdString(stem + "_actual.png"));
-      diff.save(QString::fromStdString(stem + "_diff.png"));
-      expected.save(QString::fromStdString(stem + "_expected.png"));
-    }
-    EXPECT_TRUE(good) << "mean " << d.mean << ", max " << d.max
-                      << " (actual, expected and diff written in the test's folder)";
-    std::printf("[ measured ] %s: mean absolute error %.4f levels, max %d\n", c.name, d.mean,
-                d.max);
+    ExpectThePicture(frame, expected, c.name,
+                     std::string("snapshot_golden_") + std::to_string(c.pictureWidth));
+  }
+}
+
+// With -round the backdrop takes the frame's shape and the projection too, so the opening still
+// starts from the desktop exactly, on a wide screen and a narrow one.
+TEST_F(SnapshotFrame, RoundOpeningsFirstFrameIsTheDesktopPictureOnAScreenOfAnyShape) {
+  const struct { int width, height; } cases[] = {{1920, 1080}, {2560, 1080}, {1280, 1024}};
+  for (const auto& c : cases) {
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+    SCOPED_TRACE(size);
+    const QImage desktop = Desktop(c.width, c.height);
+    const std::string input = PathIn("desktop.png"), output = PathIn("frame.png");
+    ASSERT_TRUE(desktop.save(QString::fromStdString(input)));
+    const RunResult r =
+        Snapshot({output, "--size", size, "--elapsed", "0", "--desktop", input, "--round"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const QImage frame(QString::fromStdString(output));
+    ASSERT_EQ(frame.size(), desktop.size());
+    ExpectThePicture(frame, desktop, "round " + size, "snapshot_round_" + size);
+  }
+}
+
+// The box of what differs from the background: the outer ring's, the logo's outermost part.
+QRect LogoBox(const QImage& frame) {
+  const QRgb background = frame.pixel(0, 0);
+  int left = frame.width(), top = frame.height(), right = -1, bottom = -1;
+  for (int y = 0; y < frame.height(); ++y)
+    for (int x = 0; x < frame.width(); ++x)
+      if (frame.pixel(x, y) != background) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// On a 16:9 frame the 4:3 projection draws the clock as an oval; -round draws it round.
+TEST_F(SnapshotFrame, RoundClockIsRoundOnAWideFrameAndOvalWithoutTheFlag) {
+  const struct {
+    const char* what;
+    std::vector<std::string> flags;
+    double lowest, highest;  // the box's width over its height
+  } cases[] = {{"-round", {"--round"}, 0.99, 1.01}, {"4:3", {}, 1.30, 1.36}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string output = PathIn("clock.png");
+    std::vector<std::string> args = {output,  "--size", "1920x1080", "--elapsed",
+                                     "11000", "--time", "10:09:36"};
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
+    const RunResult r = Snapshot(args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const QRect box = LogoBox(QImage(QString::fromStdString(output)));
+    ASSERT_FALSE(box.isEmpty());
+    const double ratio = static_cast<double>(box.width()) / box.height();
+    EXPECT_GE(ratio, c.lowest) << box.width() << "x" << box.height();
+    EXPECT_LE(ratio, c.highest) << box.width() << "x" << box.height();
+    std::printf("[ measured ] %s: the outer ring's box %dx%d, %.4f\n", c.what, box.width(),
+                box.height(), ratio);
   }
 }
 
