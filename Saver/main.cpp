@@ -4,12 +4,14 @@
 #include "CommandLine.h"
 #include "SaverApp.h"
 #include "Snapshot.h"
+#include "Workarounds.h"
 #include "platform/d3d9/window_format.h"
 #include "platform/framework/window_surface.h"
 
 static CSaverApp theApp;
 
 int main(int argc, char** argv) {
+  TraceWorkarounds();
   if (argc >= 2 && std::strcmp(argv[1], "--snapshot") == 0)
     return RunSnapshotCommand(argc - 2, argv + 2);
   // Help, the version and bad flags need no display.

@@ -15,6 +15,8 @@
 //   QRXLOGO_GL_NO_CLIP_CONTROL=1                  (device, gl_device.cpp, at each device creation)
 //       devices remap depth in the shader even where glClipControl exists, so that both depth
 //       paths can be tested on one machine
+//   QRXLOGO_WORKAROUNDS_OFF="name,name"           (platform/workarounds.h, where each is done, once)
+//       the named driver and toolkit workarounds are off, to show the test that needs each
 //
 // A malformed clock value is named on stderr and ignored (without a start time, the real clocks
 // run); any other value of FORCE_D3D_FAILURE is normal operation.
@@ -30,6 +32,7 @@ inline constexpr char kFakeTicks[] = "QRXLOGO_FAKE_TICKS";
 inline constexpr char kFakeClockFrozen[] = "QRXLOGO_FAKE_CLOCK_FROZEN";
 inline constexpr char kForceD3DFailure[] = "QRXLOGO_FORCE_D3D_FAILURE";
 inline constexpr char kGlNoClipControl[] = "QRXLOGO_GL_NO_CLIP_CONTROL";
+inline constexpr char kWorkaroundsOff[] = "QRXLOGO_WORKAROUNDS_OFF";
 
 // The switch's value; null when it is unset or empty.
 inline const char* Value(const char* name) {

@@ -16,6 +16,7 @@
 #include "platform/framework/sysinfo.h"
 #include "platform/framework/window_surface.h"
 #include "platform/framework/wnd.h"
+#include "platform/framework/toolkit_workarounds.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ bool HaveDisplay(std::string* why, std::uint32_t* windowVisual, xcb_connection_t
 
 QtCommandLine::QtCommandLine(char* program, std::uint32_t visual) {
   argv[0] = program;
-  if (visual == 0) return;
+  if (visual == 0 || !qrx::WorkaroundOn(kQtVisualByColour)) return;
   std::snprintf(m_visual, sizeof m_visual, "0x%x", visual);
   argv[1] = m_visualSwitch;
   argv[2] = m_visual;

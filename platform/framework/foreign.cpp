@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/framework/native_window.h"
+#include "platform/framework/toolkit_workarounds.h"
 #include "platform/framework/window_registry.h"
 #include "platform/framework/wnd.h"
 
@@ -236,6 +237,8 @@ CWnd* ForeignWrapper(HWND hWnd) {
 // parent's structure events are watched here (toolkit workaround qt-foreign-parent in
 // toolkit_workarounds.h).
 void FollowForeignParent(CWnd* child, HWND hWndParent) {
+  static const bool on = qrx::WorkaroundOn(kQtForeignParent);
+  if (!on) return;
   xcb_connection_t* c = Connection();
   const unsigned long parent = ForeignId(hWndParent);
   if (!c || !parent) return;

@@ -6,6 +6,7 @@
 #include "platform/x11/display.h"
 #include "platform/x11/monitors.h"
 #include "platform/x11/windows.h"
+#include "platform/framework/toolkit_workarounds.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ void PlaceWindowAt(QWindow* window, const RECT& rect) {
   const qreal dpr = window->devicePixelRatio();
   window->setGeometry(
       QRect(Round(x / dpr), Round(y / dpr), Round(width / dpr), Round(height / dpr)));
-  if (qrx::x11::Connection() && XIdOf(window) != 0)
+  static const bool on = qrx::WorkaroundOn(kQtLogicalGeometry);
+  if (on && qrx::x11::Connection() && XIdOf(window) != 0)
     qrx::x11::PlaceWindow(XIdOf(window), x, y, width, height);
 }

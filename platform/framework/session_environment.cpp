@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/framework/toolkit_workarounds.h"
+
 namespace {
 
 bool IsSet(const char* name) {
@@ -26,6 +28,7 @@ bool HasUserBusSocket() {
 }  // namespace
 
 void UseOnlyASessionBusThatIsThere() {
+  if (!qrx::WorkaroundOn(kQtDbusAutolaunch)) return;
   if (IsSet("DBUS_SESSION_BUS_ADDRESS") || HasUserBusSocket()) return;
   // Without an address libdbus would run "dbus-launch --autolaunch" (dbus-x11); a transport that
   // no library knows makes every connection fail at once instead.
@@ -33,7 +36,7 @@ void UseOnlyASessionBusThatIsThere() {
 }
 
 CStartupRuntimeFolder::CStartupRuntimeFolder() {
-  if (IsSet("XDG_RUNTIME_DIR")) return;
+  if (IsSet("XDG_RUNTIME_DIR") || !qrx::WorkaroundOn(kQtRuntimeFolder)) return;
   std::string pattern = IsSet("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
   pattern += "/qrxlogo-runtime-XXXXXX";
   std::vector<char> path(pattern.begin(), pattern.end());

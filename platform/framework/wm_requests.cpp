@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "platform/framework/toolkit_workarounds.h"
+
 namespace {
 
 using SendEventFn = xcb_void_cookie_t (*)(xcb_connection_t*, uint8_t, xcb_window_t, uint32_t,
@@ -76,11 +78,16 @@ void ForgetWindowInHost(std::uint32_t window) {
 extern "C" xcb_void_cookie_t xcb_send_event(xcb_connection_t* c, uint8_t propagate,
                                             xcb_window_t destination, uint32_t event_mask,
                                             const char* event) {
-  if (c != nullptr && event != nullptr && IsRoot(c, destination)) {
+  static const bool on = qrx::WorkaroundOn(kQtWmRequestsInHost);
+  if (on && c != nullptr && event != nullptr && IsRoot(c, destination)) {
     const xcb_window_t subject = SubjectOf(event);
     if (subject != XCB_NONE && (g_making > 0 || IsInHost(subject))) return xcb_void_cookie_t{0};
   }
   const SendEventFn libxcb = Libxcb();
   return libxcb != nullptr ? libxcb(c, propagate, destination, event_mask, event)
                            : xcb_void_cookie_t{0};
+}
+
+bool SendEventStandInKept() {
+  return dlsym(RTLD_DEFAULT, "xcb_send_event") == reinterpret_cast<void*>(&xcb_send_event);
 }

@@ -1,7 +1,10 @@
 // Every workaround for a fault or a lack of a particular driver, each named once here with its
-// reason and where it is done; the code that does it carries the name. (Where Direct3D and OpenGL
-// differ by design is d3d_gl_differences.h.) Depends on nothing.
+// reason and where it is done; the code that does it carries the name, and the table at the end
+// (kDriverWorkarounds) names the test that shows each is needed. (Where Direct3D and OpenGL
+// differ by design is d3d_gl_differences.h.) Depends on platform/workarounds.h.
 #pragma once
+
+#include "platform/workarounds.h"
 
 namespace qrx::gl {
 
@@ -18,8 +21,12 @@ namespace qrx::gl {
 // - the framework: no window under a parent that is a pixmap (foreign.cpp) or has gone
 //   (wnd_lifecycle.cpp), and no tick once the window inside another program's has gone
 //   (native_window.cpp).
-// Brings glx_drawable_size.cpp into every program that draws into windows.
-void LinkDrawableSizeFix();
+// Off (QRXLOGO_WORKAROUNDS_OFF), the stand-in passes every request on untouched.
+inline constexpr char kMesaSwrastGoneWindow[] = "mesa-swrast-gone-window";
+// Whether the process's XGetGeometry is the stand-in (the link, LTO or a change of visibility
+// could drop it without a word); referenced from every program that draws into windows, which
+// brings glx_drawable_size.cpp into it.
+bool DrawableSizeStandInKept();
 
 // ---- packed-depth-stencil-clear ----------------------------------------------------------------
 // Where a window's depth buffer comes with 8 stencil bits beside 24 depth bits in each word (the
@@ -27,11 +34,22 @@ void LinkDrawableSizeFix();
 // keep the stencil bits, which makes a software renderer (llvmpipe) read and mask every word;
 // clearing both fills whole words. Done in gl_device.cpp (Clear clears the stencil with the depth)
 // and gl_window_format.cpp (the format Qt matches a visual with, which gives the packed words).
+// Off, Clear clears the depth alone.
+inline constexpr char kPackedDepthStencilClear[] = "packed-depth-stencil-clear";
 
 // ---- unpaced-swap ------------------------------------------------------------------------------
 // Where vsync is not honoured (Xvfb, some drivers) a swap with interval 1 returns at once, and
 // some report no refresh rate at all: a 1 ms frame timer would then burn the CPU and frames would
 // leave unevenly. Present waits itself until a deadline on a steady grid one refresh apart, 60 Hz
-// where none is reported. Done in gl_device.cpp (Present) and present_pacer.h.
+// where none is reported. Done in gl_device.cpp (Present) and present_pacer.h. Off, Present swaps
+// at once.
+inline constexpr char kUnpacedSwap[] = "unpaced-swap";
+
+inline constexpr TWorkaround kDriverWorkarounds[] = {
+    {kMesaSwrastGoneWindow, "DrawableSize.WindowDestroyedByAnotherClientHasAnEmptySize",
+     &DrawableSizeStandInKept},
+    {kPackedDepthStencilClear, "bench/device: device_frame_bench --window=qt (bench/README.md)"},
+    {kUnpacedSwap, "bench/device: device, INTERVAL_DEFAULT (paced) at 59.4 frames/s under Xvfb"},
+};
 
 }  // namespace qrx::gl

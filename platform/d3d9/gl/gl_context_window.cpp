@@ -105,7 +105,7 @@ std::unique_ptr<GlSurfaceHost> CreateQtWindowHost(QWindow* window, bool vsync) {
 }  // namespace
 
 std::unique_ptr<GlSurfaceHost> CreateWindowSurfaceHost(QWindow* window, bool vsync) {
-  LinkDrawableSizeFix();
+  DrawableSizeStandInKept();  // brings the stand-in into the program
   SetLastSurfaceHostError("");
   if (qGuiApp == nullptr || window == nullptr) {
     SetLastSurfaceHostError("no application or no window");

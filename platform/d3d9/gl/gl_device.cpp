@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/d3d9/gl/d3d_gl_differences.h"
+#include "platform/d3d9/gl/driver_workarounds.h"
 #include "platform/d3d9/gl/gl_front_buffer.h"
 #include "platform/d3d9/gl/gl_trace.h"
 #include "platform/test_switches.h"
@@ -36,7 +37,8 @@ GlDevice::GlDevice(IDirect3D9* d3d, std::unique_ptr<GlSurfaceHost> host, UINT wi
       m_autoDepth(pp.EnableAutoDepthStencil != FALSE),
       m_depth16(pp.AutoDepthStencilFormat == D3DFMT_D16),
       m_pacePresents(m_host->IsWindow() &&
-                     pp.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE) {
+                     pp.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE &&
+                     WorkaroundOn(kUnpacedSwap)) {
   m_d3d->AddRef();
   SetDefaultStates();
 }
@@ -111,7 +113,7 @@ HRESULT GlDevice::InitGl() {
                                           GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencilBits);
     DrainGlErrors();  // a default framebuffer with no depth attachment may report an error
     m_defaultHasDepth = depthBits > 0;
-    m_defaultHasStencil = stencilBits > 0;
+    m_defaultHasStencil = stencilBits > 0 && WorkaroundOn(kPackedDepthStencilClear);
     DeviceTrace("the window's framebuffer has %d depth and %d stencil bits", depthBits,
                 stencilBits);
   } else {

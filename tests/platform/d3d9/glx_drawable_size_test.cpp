@@ -2,6 +2,8 @@
 // window another client has destroyed answers an empty size instead of leaving the caller's
 // variables as they were (Mesa reads them unchecked); a live window answers as Xlib does.
 #include <gtest/gtest.h>
+
+#include "platform/d3d9/gl/driver_workarounds.h"
 // After gtest: Xlib's macros (None, Bool) would break its headers.
 #include <X11/Xlib.h>
 
@@ -22,6 +24,12 @@ Geometry Query(Display* dpy, Drawable drawable) {
 }
 
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+// The link kept the stand-in: this executable, like the program (whose own check runs at start),
+// uses it, not Xlib's.
+TEST(DrawableSize, TheProcessUsesTheStandIn) {
+  EXPECT_TRUE(qrx::gl::DrawableSizeStandInKept());
+}
 
 TEST(DrawableSize, WindowDestroyedByAnotherClientHasAnEmptySize) {
   Display* mine = XOpenDisplay(nullptr);
