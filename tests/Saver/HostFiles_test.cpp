@@ -184,22 +184,42 @@ TEST_F(HostFiles, SettingsUiKeepsToTheHostsFormat) {
   }
 }
 
-// The man page, --help and the desktop entry name the flags as the program takes them.
+// The man page in each language, and --help, name the flags as the program takes them.
 TEST_F(HostFiles, EveryFlagIsDescribed) {
-  const std::string man = ReadFile(dist_ + "/qrxlogo.6");
-  ASSERT_FALSE(man.empty());
   const std::string help = kUsage;
+  for (const char* page : {"/qrxlogo.6", "/lv/qrxlogo.6"}) {
+    SCOPED_TRACE(page);
+    const std::string man = ReadFile(dist_ + page);
+    ASSERT_FALSE(man.empty());
+    for (const std::string& flag : FlagNames()) {
+      SCOPED_TRACE(flag);
+      std::string troff = "\\-";  // troff writes each hyphen of a flag as \-
+      for (char c : flag) troff += c == '-' ? std::string("\\-") : std::string(1, c);
+      EXPECT_NE(man.find(troff), std::string::npos) << "no entry in the man page";
+    }
+    for (const char* form : {".B /s", ".BI /p", ".BI /c:", ".BI \\-\\-snapshot", "programs:"}) {
+      EXPECT_NE(man.find(form), std::string::npos) << form;
+    }
+  }
   for (const std::string& flag : FlagNames()) {
-    SCOPED_TRACE(flag);
-    std::string troff = "\\-";  // troff writes each hyphen of a flag as \-
-    for (char c : flag) troff += c == '-' ? std::string("\\-") : std::string(1, c);
-    EXPECT_NE(man.find(troff), std::string::npos) << "no entry in the man page";
     EXPECT_TRUE(help.find(" -" + flag + " ") != std::string::npos ||
                 help.find(" --" + flag + " ") != std::string::npos)
-        << "not in --help";
+        << flag << " is not in --help";
   }
-  for (const char* form : {".B /s", ".BI /p", ".BI /c:", ".BI \\-\\-snapshot", "programs:"}) {
-    EXPECT_NE(man.find(form), std::string::npos) << form;
+}
+
+// Each page quotes the boxes of a device that cannot start as the program shows them, so a user
+// finds the box's words there (the first line of a box of two).
+TEST_F(HostFiles, ManPagesQuoteTheStartFailureBoxes) {
+  for (const char* page : {"/qrxlogo.6", "/lv/qrxlogo.6"}) {
+    SCOPED_TRACE(page);
+    const std::string man = ReadFile(dist_ + page);
+    ASSERT_FALSE(man.empty());
+    for (const std::string text : {kErrorCaption, kNoDirect3D, kOutOfVideoMemory,
+                                   kDeviceNotAvailable, kDeviceUnknownFailure}) {
+      const std::string line = text.substr(0, text.find('\n'));
+      EXPECT_NE(man.find("\\(lq" + line), std::string::npos) << "not quoted: " << line;
+    }
   }
 }
 
@@ -214,6 +234,16 @@ TEST_F(HostFiles, DesktopEntryStartsTheHostForm) {
   }
   EXPECT_EQ(keys["Type"], "Application");
   EXPECT_EQ(keys["Name"], kProgramName);
+  // English for the desktop's list, Latvian where the locale asks for it.
+  EXPECT_EQ(keys["Name[lv]"], kProgramName);
+  EXPECT_FALSE(keys["Comment"].empty());
+  EXPECT_FALSE(keys["Comment[lv]"].empty());
+  EXPECT_NE(keys["Comment"], keys["Comment[lv]"]);
+  for (const auto& [key, value] : keys) {
+    if (const size_t bracket = key.find('['); bracket != std::string::npos) {
+      EXPECT_TRUE(keys.count(key.substr(0, bracket))) << key << " translates no key";
+    }
+  }
   EXPECT_EQ(keys["TryExec"], "qrxlogo");
   ASSERT_EQ(keys["Exec"].rfind("qrxlogo ", 0), 0u);
   EXPECT_EQ(ParseWords({keys["Exec"].substr(8)}).mode, SaverMode::Preview);

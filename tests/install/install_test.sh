@@ -26,6 +26,7 @@ fi
 expected="bin/qrxlogo
 libexec/xscreensaver/qrxlogo
 share/applications/screensavers/qrxlogo.desktop
+share/man/lv/man6/qrxlogo.6
 share/man/man6/qrxlogo.6
 share/qrxlogo/qrxlogo.3ds
 share/xscreensaver/config/qrxlogo.xml"
@@ -68,8 +69,14 @@ if command -v xmllint >/dev/null; then
   xmllint --noout "$root/share/xscreensaver/config/qrxlogo.xml" || fail "xmllint"
 fi
 if command -v man >/dev/null; then
-  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/share/man/man6/qrxlogo.6" 2>&1 >/dev/null)
-  [ -z "$warnings" ] || fail "man page warnings: $warnings"
+  for page in man6 lv/man6; do
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/share/man/$page/qrxlogo.6" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "$page man page warnings: $warnings"
+  done
+fi
+# whatis and apropos list the English page by its NAME line.
+if command -v lexgrog >/dev/null; then
+  lexgrog "$root/share/man/man6/qrxlogo.6" >/dev/null || fail "lexgrog finds no NAME line"
 fi
 
 [ $failures -eq 0 ] || exit 1

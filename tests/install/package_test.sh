@@ -42,6 +42,7 @@ expected="./usr/bin/qrxlogo -> ../libexec/xscreensaver/qrxlogo
 ./usr/share/doc/qrxlogo/changelog.Debian.gz
 ./usr/share/doc/qrxlogo/copyright
 ./usr/share/lintian/overrides/qrxlogo
+./usr/share/man/lv/man6/qrxlogo.6.gz
 ./usr/share/man/man6/qrxlogo.6.gz
 ./usr/share/qrxlogo/qrxlogo.3ds
 ./usr/share/xscreensaver/config/qrxlogo.xml"
@@ -59,6 +60,15 @@ apt-get install -y -qq "$deb" >/dev/null
 listed=$(dpkg -L qrxlogo)
 
 [ "$(command -v qrxlogo)" = /usr/bin/qrxlogo ] || fail "qrxlogo on the PATH: $(command -v qrxlogo)"
+# The English page is the one man shows and whatis lists (man-db indexes it as the package
+# installs, where its automatic updates are on); a Latvian locale gets the Latvian page.
+if [ -e /var/lib/man-db/auto-update ]; then
+  whatis qrxlogo 2>&1 | grep -q '^qrxlogo (6) *- 3D clock logo' ||
+    fail "whatis does not list the page: $(whatis qrxlogo 2>&1)"
+fi
+[ "$(man -w qrxlogo)" = /usr/share/man/man6/qrxlogo.6.gz ] || fail "man finds $(man -w qrxlogo)"
+[ "$(man -L lv -w qrxlogo)" = /usr/share/man/lv/man6/qrxlogo.6.gz ] ||
+  fail "man -L lv finds $(man -L lv -w qrxlogo)"
 out=$(env -u DISPLAY qrxlogo --version 2>&1) || fail "qrxlogo --version: $out"
 [ "$out" = "QRX Logo ${version%-*}" ] || fail "qrxlogo --version said: $out"
 
