@@ -2,16 +2,11 @@
 // documentation, golden-image tests and hosts' thumbnails. Depends on the render scene and Qt Gui.
 #pragma once
 
-#include <QImage>
-
+#include "BackBufferImage.h"
 #include "SnapshotRequest.h"
-#include "platform/d3d9/d3d9.h"
 
 // What follows --snapshot: one frame, or the fixed series into a folder. Returns the exit code.
 int RunSnapshotCommand(int argc, const char* const* argv);
-
-// The device's back buffer as last drawn (width x height), or a null image when it cannot be read.
-QImage ReadBackBuffer(IDirect3DDevice9* device, UINT width, UINT height);
 
 // Renders the opening and the running clock at a few fixed moments into dir (created when
 // missing) and says where on stdout. Returns the process exit code.

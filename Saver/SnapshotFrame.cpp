@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "BackBufferImage.h"
 #include "MyScript.h"
 #include "ModelFile.h"
 #include "Render/Scene.h"

@@ -1,0 +1,10 @@
+// The device's back buffer as an image, for the snapshots, the golden frames and the logo
+// viewer. Depends on the device API and Qt Gui.
+#pragma once
+
+#include <QImage>
+
+#include "platform/d3d9/d3d9.h"
+
+// The device's back buffer as last drawn (width x height), or a null image when it cannot be read.
+QImage ReadBackBuffer(IDirect3DDevice9* device, UINT width, UINT height);
