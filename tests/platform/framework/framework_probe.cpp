@@ -8,6 +8,11 @@
 //   framework_probe filewait held    AfxWinMain; InitInstance raises SIGTERM (held for the loop),
 //                               then begins a FileWaitScope, then says "survived"
 //   framework_probe filewait after   the same with the scope begun and ended before the signal
+//   framework_probe watchdog stuck  AfxWinMain; InitInstance raises SIGTERM, says "signalled",
+//                               then waits for good, as on an X server that does not answer
+//   framework_probe watchdog held   AfxWinMain; InitInstance makes the start-up runtime folder,
+//                               has SIGTERM sent, outlasts the close's time, says "made", lets
+//                               the folder go, then waits for good
 //   framework_probe runtimefolder  makes the start-up runtime folder, raises SIGTERM, says
 //                               "made", lets the folder go, then says "survived"
 //   framework_probe clocks      prints the three clocks
@@ -15,9 +20,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "platform/d3d9/window_format.h"
 #include "platform/framework/app.h"
@@ -67,12 +74,40 @@ void WaitOnFile(const char* what) {
   if (fd >= 0 && read(fd, &byte, 1) >= 0) Say("read");
 }
 
+// A read of a pipe nothing writes to: a wait that only a signal's default action ends.
+void WaitForGood() {
+  int fds[2];
+  char byte = 0;
+  if (pipe(fds) == 0 && read(fds[0], &byte, 1) >= 0) Say("read");
+}
+
+void StuckAfterASignal(const char* what) {
+  if (std::strcmp(what, "held") == 0) {
+    // A thread made before the hold takes the signal, as Qt's may.
+    std::thread(WaitForGood).detach();
+    {
+      const CStartupRuntimeFolder runtime;
+      kill(getpid(), SIGTERM);
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      Say("made");
+    }
+  } else {
+    raise(SIGTERM);
+    Say("signalled");
+  }
+  WaitForGood();
+}
+
 class CProbeApp : public CWinApp {
  public:
   BOOL InitInstance() override {
     std::printf("init\n");
     if (m_argc >= 3 && std::strcmp(m_argv[1], "filewait") == 0) {
       WaitOnFile(m_argv[2]);
+      return FALSE;
+    }
+    if (m_argc >= 3 && std::strcmp(m_argv[1], "watchdog") == 0) {
+      StuckAfterASignal(m_argv[2]);
       return FALSE;
     }
     if (m_argc < 3 || std::strcmp(m_argv[2], "1") != 0) return FALSE;

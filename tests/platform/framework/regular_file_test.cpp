@@ -125,4 +125,29 @@ TEST(FileWait, ASignalWhileTheStartUpRuntimeFolderLivesWaitsUntilItIsGone) {
   EXPECT_TRUE(fs::is_empty(tmp)) << "left in " << tmp;
 }
 
+// A close that cannot finish (an X server that does not answer holds it) is cut short: the
+// process ends by its signal all the same.
+TEST(CloseWatchdog, ASignalEndsAProcessWhoseCloseCannotFinish) {
+  const e2e::RunResult r = e2e::RunProgram(Probe({"watchdog", "stuck"}), milliseconds(20000));
+  EXPECT_FALSE(r.timedOut) << "still waiting";
+  EXPECT_EQ(r.signal, SIGTERM) << r.err;
+  EXPECT_EQ(r.out, "init\nsignalled\n");
+}
+
+// The watchdog lets the start-up runtime folder go first, however long it lives past the close's
+// time; then it ends the process.
+TEST(CloseWatchdog, TheStartUpRuntimeFolderGoesBeforeTheWatchdogEndsTheProcess) {
+  e2e::Sandbox sandbox;
+  const fs::path tmp = fs::path(sandbox.Home()) / "tmp";
+  fs::create_directory(tmp);
+  e2e::ProcessOptions o = Probe({"watchdog", "held"});
+  o.env["TMPDIR"] = tmp.string();
+  o.unset = {"XDG_RUNTIME_DIR"};
+  const e2e::RunResult r = e2e::RunProgram(o, milliseconds(20000));
+  EXPECT_FALSE(r.timedOut) << "still waiting";
+  EXPECT_EQ(r.signal, SIGTERM) << r.err;
+  EXPECT_EQ(r.out, "init\nmade\n");
+  EXPECT_TRUE(fs::is_empty(tmp)) << "left in " << tmp;
+}
+
 }  // namespace
