@@ -1,15 +1,21 @@
 #!/usr/bin/env python3
 """Our saver beside two GL hacks from Debian's xscreensaver-gl, measured in one run.
 
-Starts one Xvfb at 1920x1080x24 and runs, in alternating rounds, `gltext -root -text '%H:%M:%S'`,
-then `qrxlogo /s -delay D` paced to the frame rate gltext reached in that round (a program's cost
-per frame depends on its rate, so CPU is compared at the same rate), `qrxlogo /s` at its own rate
-and `flipscreen3d -root -delay 0`. Each program's frames are counted at its buffer swap by a
-preloaded counter (swaplog.c); CPU comes from the process's own /proc entry (all its threads,
-Mesa's included), peak memory from VmHWM. Prints the medians and the ratios to the peers'
-figures, with the load average when it started. Reports figures only; it never fails on a goal.
+Starts one Xvfb (1920x1080x24 unless --size says otherwise) and runs, in alternating rounds,
+`gltext -root -text '%H:%M:%S'`, then `qrxlogo /s -delay D` paced to the frame rate gltext reached
+in that round (a program's cost per frame depends on its rate, so CPU is compared at the same
+rate), `qrxlogo /s` at its own rate and `flipscreen3d -root -delay 0`. Each program's frames are
+counted at its buffer swap by a preloaded counter (swaplog.c); CPU comes from the process's own
+/proc entry (all its threads, Mesa's included), the X server's beside it from the server's, peak
+memory from VmHWM. With --cpus every program runs under `taskset -c CPUS`, with --server-cpu the
+X server on its own core. Prints the medians and the ratios to the peers' figures, with the load
+average when it started. Reports figures only; it never fails on a goal.
 
-Usage: bench/peers/peer_bench.py [--qrxlogo PATH] [--rounds N] [--swaplog PATH]
+With --starts N it only times process start to the first buffer swap, N times each for ours and
+gltext in turn.
+
+Usage: bench/peers/peer_bench.py [--qrxlogo PATH] [--rounds N] [--size WxH] [--cpus 0,1]
+                                 [--server-cpu 2] [--starts N]
 """
 
 import argparse
@@ -53,14 +59,18 @@ def build_swaplog(out_dir):
     return lib
 
 
-def start_xvfb():
+def pinned(argv, cpus):
+    return ["taskset", "-c", cpus] + argv if cpus else argv
+
+
+def start_xvfb(size, cpu):
     for n in range(140, 200):
         if not os.path.exists(f"/tmp/.X{n}-lock") and not os.path.exists(f"/tmp/.X11-unix/X{n}"):
             break
     else:
         sys.exit("no free X display number")
-    proc = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1920x1080x24", "-noreset",
-                             "-nolisten", "tcp"], stdout=subprocess.DEVNULL,
+    proc = subprocess.Popen(pinned(["Xvfb", f":{n}", "-screen", "0", f"{size}x24", "-noreset",
+                                    "-nolisten", "tcp"], cpu), stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
     for _ in range(100):
         if os.path.exists(f"/tmp/.X11-unix/X{n}"):
@@ -111,16 +121,18 @@ class SwapLog:
         return [s / 1e9 for s in struct.unpack_from(f"<{n}q", m, 8)]
 
 
-def run_one(name, argv, env, seconds, windows, swaplog_lib, home):
+def run_one(name, argv, env, seconds, windows, swaplog_lib, home, server_pid):
     """Runs argv for `seconds`; returns the figures of each (start, end) window in seconds."""
     log_path = os.path.join(home, f"{name}.swaplog")
     if os.path.exists(log_path):
         os.unlink(log_path)
+    # Under taskset the counter is loaded into taskset first and must still reach the program
+    # it starts (swaplog.c leaves LD_PRELOAD alone).
     env = dict(env, LD_PRELOAD=swaplog_lib, QRX_SWAPLOG=log_path)
     t0 = time.monotonic()
     proc = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     log = SwapLog(log_path)
-    marks = {}  # time offset -> (cpu seconds, frames)
+    marks = {}  # time offset -> (cpu seconds, frames, X server's cpu seconds)
     wanted = sorted({t for w in windows for t in w})
     for t in wanted:
         delay = t0 + t - time.monotonic()
@@ -128,7 +140,8 @@ def run_one(name, argv, env, seconds, windows, swaplog_lib, home):
             time.sleep(delay)
         if proc.poll() is not None:
             break
-        marks[t] = (cpu_seconds(proc.pid) if t > 0 else 0.0, log.count() if t > 0 else 0)
+        marks[t] = (cpu_seconds(proc.pid) if t > 0 else 0.0, log.count() if t > 0 else 0,
+                    cpu_seconds(server_pid))
     delay = t0 + seconds - time.monotonic()
     if delay > 0 and proc.poll() is None:
         time.sleep(delay)
@@ -140,16 +153,23 @@ def run_one(name, argv, env, seconds, windows, swaplog_lib, home):
     except subprocess.TimeoutExpired:
         proc.kill()
         proc.wait()
-    first_swap_ms = (stamps[0] - t0) * 1000 if stamps else float("nan")
+    if not stamps:
+        sys.exit(f"{name}: no buffer swap was counted in {seconds:.1f} s; the counter did not "
+                 f"reach the program ({' '.join(argv)})")
+    first_swap_ms = (stamps[0] - t0) * 1000
     result = {"first_swap_ms": first_swap_ms, "peak_mb": peak}
     for w in windows:
         if w[0] in marks and w[1] in marks:
             cpu = marks[w[1]][0] - marks[w[0]][0]
             frames = marks[w[1]][1] - marks[w[0]][1]
+            server = marks[w[1]][2] - marks[w[0]][2]
             span = w[1] - w[0]
             result[w] = {
                 "cpu_ms_per_frame": cpu * 1000 / frames if frames else float("nan"),
+                "server_ms_per_frame": server * 1000 / frames if frames else float("nan"),
+                "both_ms_per_frame": (cpu + server) * 1000 / frames if frames else float("nan"),
                 "cpu_percent": cpu * 100 / span,
+                "server_percent": server * 100 / span,
                 "fps": frames / span,
             }
             inside = [s - t0 for s in stamps]
@@ -159,6 +179,27 @@ def run_one(name, argv, env, seconds, windows, swaplog_lib, home):
                 result[w]["interval_median_ms"] = statistics.median(gaps)
                 result[w]["interval_p99_ms"] = gaps[min(len(gaps) - 1, int(len(gaps) * 0.99))]
     return result
+
+
+def first_swap_ms(argv, env, swaplog_lib, home, timeout=10.0):
+    """Process start to the program's first buffer swap, in ms; NaN if none came in time."""
+    log_path = os.path.join(home, "start.swaplog")
+    if os.path.exists(log_path):
+        os.unlink(log_path)
+    env = dict(env, LD_PRELOAD=swaplog_lib, QRX_SWAPLOG=log_path)
+    t0 = time.monotonic()
+    proc = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    log = SwapLog(log_path)
+    while log.count() == 0 and time.monotonic() - t0 < timeout and proc.poll() is None:
+        time.sleep(0.001)
+    stamps = log.stamps()
+    proc.send_signal(signal.SIGTERM)
+    try:
+        proc.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+    return (stamps[0] - t0) * 1000 if stamps else float("nan")
 
 
 def median(values):
@@ -172,6 +213,11 @@ def main():
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--qrxlogo-args", default="/s",
                         help="our program's arguments (default: /s)")
+    parser.add_argument("--size", default="1920x1080", help="the screen, WxH (default 1920x1080)")
+    parser.add_argument("--cpus", default="", help="run every program under taskset -c CPUS")
+    parser.add_argument("--server-cpu", default="", help="run the X server under taskset -c CPU")
+    parser.add_argument("--starts", type=int, default=0,
+                        help="only time process start to first swap, N times each")
     args = parser.parse_args()
     if not os.access(args.qrxlogo, os.X_OK):
         sys.exit(f"not built: {args.qrxlogo}")
@@ -181,21 +227,38 @@ def main():
     xvfb = None
     try:
         swaplog_lib = build_swaplog(work)
-        xvfb, display = start_xvfb()
+        xvfb, display = start_xvfb(args.size, args.server_cpu)
         home = os.path.join(work, "home")
         os.makedirs(os.path.join(home, ".config"))
         env = {k: v for k, v in os.environ.items()
                if not k.startswith(("QT_", "QRXLOGO_", "WAYLAND", "XDG_SESSION"))}
         env.update(DISPLAY=display, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                    QT_QPA_PLATFORM="xcb")
-        ours_argv = [args.qrxlogo] + args.qrxlogo_args.split()
-        gltext_argv = [os.path.join(HACKS, "gltext"), "-root", "-text", "%H:%M:%S"]
-        flip_argv = [os.path.join(HACKS, "flipscreen3d"), "-root", "-delay", "0"]
+        ours_argv = pinned([args.qrxlogo] + args.qrxlogo_args.split(), args.cpus)
+        gltext_argv = pinned([os.path.join(HACKS, "gltext"), "-root", "-text", "%H:%M:%S"],
+                             args.cpus)
+        flip_argv = pinned([os.path.join(HACKS, "flipscreen3d"), "-root", "-delay", "0"],
+                           args.cpus)
         load = os.getloadavg()
+        where = (f"Xvfb {args.size}x24" + (f" on CPU {args.server_cpu}" if args.server_cpu else "") +
+                 (f", programs on CPUs {args.cpus}" if args.cpus else ""))
+        if args.starts:
+            firsts = {"ours": [], "gltext": []}
+            for i in range(args.starts):
+                for name, argv in (("ours", ours_argv), ("gltext", gltext_argv)):
+                    firsts[name].append(first_swap_ms(argv, env, swaplog_lib, work))
+                    print(f"start {i + 1} {name}: {firsts[name][-1]:.1f} ms", file=sys.stderr)
+            o, g = (sorted(v for v in firsts[n] if v == v) for n in ("ours", "gltext"))
+            print(f"\nprocess start to first buffer swap, {args.starts} starts each, {where}, "
+                  f"load average {load[0]:.2f} {load[1]:.2f} {load[2]:.2f} at the start")
+            print(f"ours: median {median(o):.1f} ms ({o[0]:.1f}–{o[-1]:.1f}); gltext: median "
+                  f"{median(g):.1f} ms ({g[0]:.1f}–{g[-1]:.1f}); ratio {median(o) / median(g):.2f} "
+                  f"(goal ≤ 1.5)")
+            return
         results = {name: [] for name in ("gltext", "paced", "ours", "flipscreen3d")}
 
         def one(name, argv, seconds, windows, r):
-            res = run_one(name, argv, env, seconds, windows, swaplog_lib, work)
+            res = run_one(name, argv, env, seconds, windows, swaplog_lib, work, xvfb.pid)
             results[name].append(res)
             print(f"round {r + 1} {name}: " + ", ".join(
                 f"{k}={v:.1f}" if isinstance(v, float) else
@@ -227,15 +290,21 @@ def main():
         ours_open, flip_open = fig("ours", "cpu_ms_per_frame", OPENING), fig("flipscreen3d", "cpu_ms_per_frame", OPENING)
         ours_first, gl_first, flip_first = (fig(n, "first_swap_ms") for n in ("ours", "gltext", "flipscreen3d"))
         ours_mem, gl_mem, flip_mem = (fig(n, "peak_mb") for n in ("ours", "gltext", "flipscreen3d"))
-        print(f"\nmedian of {args.rounds} rounds (min–max), Xvfb 1920x1080x24, "
+        print(f"\nmedian of {args.rounds} rounds (min–max), {where}, "
               f"load average {load[0]:.2f} {load[1]:.2f} {load[2]:.2f} at the start\n")
         print("| figure | ours | gltext | flipscreen3d | ratio | goal |")
         print("|---|---|---|---|---|---|")
         print(f"| frames/s, running at gltext's rate | {cell(paced_fps)} | {cell(gl_fps)} | | | |")
         print(f"| CPU use, running at gltext's rate, % | {cell(paced_use)} | {cell(gl_use)} | | "
-              f"{paced_use[0] / gl_use[0]:.2f} × gltext | ≤ 0.8 |")
+              f"{paced_use[0] / gl_use[0]:.2f} × gltext | ≤ 0.3 |")
         print(f"| CPU ms per frame, running at gltext's rate | {cell(paced_run)} | {cell(gl_run)} | | "
               f"{paced_run[0] / gl_run[0]:.2f} × gltext | |")
+        gl_srv, paced_srv = fig("gltext", "server_ms_per_frame", RUNNING), fig("paced", "server_ms_per_frame", RUNNING)
+        gl_both, paced_both = fig("gltext", "both_ms_per_frame", RUNNING), fig("paced", "both_ms_per_frame", RUNNING)
+        print(f"| X server's CPU ms per frame, running at gltext's rate | {cell(paced_srv)} | "
+              f"{cell(gl_srv)} | | {paced_srv[0] / gl_srv[0]:.2f} × gltext | |")
+        print(f"| program and X server, CPU ms per frame at gltext's rate | {cell(paced_both)} | "
+              f"{cell(gl_both)} | | {paced_both[0] / gl_both[0]:.2f} × gltext | ≤ 0.2 |")
         print(f"| CPU ms per frame, running at our own rate | {cell(ours_run)} | | | | |")
         print(f"| CPU ms per frame, opening | {cell(ours_open)} | | {cell(flip_open)} | "
               f"{ours_open[0] / flip_open[0]:.2f} × flipscreen3d | ≤ 0.6 |")
@@ -246,12 +315,13 @@ def main():
                   (f"{p_cpu[0]:.0f} % at {p_fps[0]:.0f} frames/s | |" if peer == "gltext" else
                    f" | {p_cpu[0]:.0f} % at {p_fps[0]:.0f} frames/s |") + " | |")
         print(f"| process start to first buffer swap, ms | {cell(ours_first)} | {cell(gl_first)} | "
-              f"{cell(flip_first)} | {ours_first[0] / gl_first[0]:.2f} × gltext | ≤ 1.2 |")
+              f"{cell(flip_first)} | {ours_first[0] / gl_first[0]:.2f} × gltext | ≤ 1.5 |")
         print(f"| peak resident memory, MB | {cell(ours_mem)} | {cell(gl_mem)} | {cell(flip_mem)} | "
               f"{ours_mem[0] / gl_mem[0]:.2f} × gltext | ≤ 1.1 |")
-        p99, med = fig("ours", "interval_p99_ms", RUNNING), fig("ours", "interval_median_ms", RUNNING)
-        print(f"\nours, running: frame interval median {med[0]:.2f} ms, 99th percentile "
-              f"{p99[0]:.2f} ms ({p99[0] / med[0]:.2f} × median; goal < 1.5)")
+        for name, label in (("ours", "at our own rate"), ("paced", "at gltext's rate")):
+            p99, med = fig(name, "interval_p99_ms", RUNNING), fig(name, "interval_median_ms", RUNNING)
+            print(f"\nours, running {label}: frame interval median {med[0]:.2f} ms, 99th percentile "
+                  f"{p99[0]:.2f} ms ({p99[0] / med[0]:.2f} × median; goal < 1.5)")
     finally:
         if xvfb:
             xvfb.terminate()

@@ -1,6 +1,8 @@
 /* Counts a GL program's presented frames: preloaded into it, wraps glXSwapBuffers and
  * eglSwapBuffers and writes each swap's CLOCK_MONOTONIC time into the file named by
- * QRX_SWAPLOG, which the peer benchmark reads while the program runs. */
+ * QRX_SWAPLOG, which the peer benchmark reads while the program runs. It has no constructor and
+ * leaves LD_PRELOAD as it is: under taskset it is loaded into taskset first, and clearing the
+ * variable there would keep it from the program taskset starts, whose swaps would go uncounted. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
