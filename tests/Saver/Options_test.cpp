@@ -105,4 +105,31 @@ TEST_F(OptionsFile, OutOfRangeColoursAreReadAsTheyShowAndWrittenBackInRange) {
   }
 }
 
+// A flag holds for the run it is given to and reaches the windows made in it; only the options
+// with a settings entry are ever written, so -round never is.
+TEST_F(OptionsFile, FlagsHoldForTheRunReachItsWindowsAndOnlyStoredOptionsAreWritten) {
+  CSaverApp app;
+  const std::string path = app.GetProfileFilePath();
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path) << "[Options]\nBackgroundColor=3368601\nPendulous=0\nRound=1\n";
+  COptionOverrides overrides;
+  overrides.Set(kOptPendulous, 1);
+  overrides.Set(kOptRound, 1);
+  app.LoadOptions(overrides);
+  EXPECT_EQ(app.m_options.m_rgbBackground, 3368601u);
+  EXPECT_TRUE(app.m_options.m_bPendulous);
+  EXPECT_TRUE(app.m_options.m_bRound);
+  const TRenderOptions render = app.RenderOptions();
+  EXPECT_EQ(render.rgbBackground, 3368601u);
+  EXPECT_TRUE(render.bPendulous);
+  EXPECT_TRUE(render.bRound);
+
+  // A Round value in the file is none of the program's: without the flag the clock is not round.
+  app.LoadOptions();
+  EXPECT_FALSE(app.m_options.m_bRound);
+  app.m_options.m_bRound = TRUE;
+  ASSERT_TRUE(app.StoreOptions(app.m_options));
+  EXPECT_EQ(Read(path), "[Options]\nBackgroundColor=3368601\nEndWithEffect=1\nPendulous=0\n");
+}
+
 }  // namespace
