@@ -24,22 +24,36 @@ bool HasOwnerPrefix(const char* arg) {
          std::tolower(static_cast<unsigned char>(arg[1])) == 'c' && arg[2] == ':';
 }
 
-// Window ids as XScreenSaver writes them: hexadecimal with 0x, or decimal.
-long ParseXWindowId(const char* text) {
-  if (!text) return 0;
+// Window ids as XScreenSaver writes them: hexadecimal with 0x, or decimal; 0 names no window.
+bool ParseXWindowId(const char* text, long* id) {
+  if (!text || !std::isdigit(static_cast<unsigned char>(*text))) return false;
+  errno = 0;
   char* end = nullptr;
-  const unsigned long id = std::strtoul(text, &end, 0);
-  return (end != text && *end == '\0' && id <= 0xFFFFFFFFul) ? static_cast<long>(id) : 0;
+  const unsigned long value = std::strtoul(text, &end, 0);
+  if (errno != 0 || *end != '\0' || value == 0 || value > 0xFFFFFFFFul) return false;
+  *id = static_cast<long>(value);
+  return true;
 }
 
-bool ParseDelay(const char* text, int* microseconds) {
-  if (!std::isdigit(static_cast<unsigned char>(*text))) return false;
+// The Windows host's form: atol's reading (digits up to the first that is not), above 0.
+bool ParsePreviewId(const char* text, long* id) {
+  const long value = std::atol(text);
+  if (value <= 0) return false;
+  *id = value;
+  return true;
+}
+
+enum class DelayReading { kGood, kNotAPause, kTooLong };
+
+DelayReading ParseDelay(const char* text, int* microseconds) {
+  if (!std::isdigit(static_cast<unsigned char>(*text))) return DelayReading::kNotAPause;
   errno = 0;
   char* end = nullptr;
   const long value = std::strtol(text, &end, 10);
-  if (errno != 0 || *end != '\0' || value > INT_MAX) return false;
+  if (*end != '\0') return DelayReading::kNotAPause;
+  if (errno != 0 || value > kMaxFrameDelayMicroseconds) return DelayReading::kTooLong;
   *microseconds = static_cast<int>(value);
-  return true;
+  return DelayReading::kGood;
 }
 
 // XScreenSaver's hacks take "-name" and "--name" alike; null when arg is no flag.
@@ -55,9 +69,10 @@ bool IsNegated(const char* name, const char* flag) {
   return std::strncmp(name, "no-", 3) == 0 && Is(name + 3, flag);
 }
 
-std::string Format(const char* text, const char* value) {
+template <typename... Values>
+std::string Format(const char* text, Values... values) {
   char buffer[512];
-  std::snprintf(buffer, sizeof buffer, text, value);
+  std::snprintf(buffer, sizeof buffer, text, values...);
   return buffer;
 }
 
@@ -94,11 +109,19 @@ void ParseFlags(int first, int argc, const char* const* argv, const char* xscree
       root = true;
     } else if (hostForm && Is(name, "window-id")) {
       windowId = true;
-      cmd.windowId = ParseXWindowId(value);
+      if (!ParseXWindowId(value, &cmd.windowId))
+        return fail(Format(kBadWindowId, arg, value, kHexOrDecimal));
     } else if (Is(name, "fps")) {
       cmd.showFps = true;
     } else if (Is(name, "delay")) {
-      if (!ParseDelay(value, &cmd.delayMicroseconds)) return fail(Format(kBadDelay, value));
+      switch (ParseDelay(value, &cmd.delayMicroseconds)) {
+        case DelayReading::kGood:
+          break;
+        case DelayReading::kNotAPause:
+          return fail(Format(kBadDelay, value, kMaxFrameDelayMicroseconds));
+        case DelayReading::kTooLong:
+          return fail(Format(kDelayTooLong, arg, value, kMaxFrameDelayMicroseconds));
+      }
     } else {
       bool known = false;
       for (const OptionInfo* option : kOptions) {
@@ -122,7 +145,14 @@ void ParseFlags(int first, int argc, const char* const* argv, const char* xscree
   if (!root && !windowId) return fail(kNoTarget);
   cmd.mode = SaverMode::Preview;
   // The preview of XScreenSaver's settings adds -window-id to a line that may hold -root.
-  if (!windowId) cmd.windowId = ParseXWindowId(xscreensaverWindow);
+  if (windowId) return;
+  // Run by hand, without a host's window, -root draws on the root, as every hack does.
+  if (!xscreensaverWindow || !*xscreensaverWindow) {
+    cmd.onRoot = true;
+    return;
+  }
+  if (!ParseXWindowId(xscreensaverWindow, &cmd.windowId))
+    return fail(Format(kBadWindowId, "XSCREENSAVER_WINDOW", xscreensaverWindow, kHexOrDecimal));
 }
 
 // The host's forms begin with one of the flags; anything else that begins with '-' is no job.
@@ -160,7 +190,7 @@ SaverCommand ProcessCommand(int argc, const char* const* argv) {
 
 SaverCommand ParseCommandLine(int argc, const char* const* argv, const char* xscreensaverWindow) {
   SaverCommand cmd;
-  cmd.daemonWindow = xscreensaverWindow != nullptr;
+  cmd.daemonWindow = xscreensaverWindow != nullptr && *xscreensaverWindow != '\0';
   if (argc < 2 || argv[1] == nullptr) {
     cmd.mode = SaverMode::Config;
     return cmd;
@@ -173,7 +203,16 @@ SaverCommand ParseCommandLine(int argc, const char* const* argv, const char* xsc
     ParseFlags(2, argc, argv, xscreensaverWindow, false, cmd);
   } else if (IsSwitch(arg, 'p')) {
     cmd.mode = SaverMode::Preview;
-    cmd.windowId = (argc >= 3 && argv[2]) ? std::atol(argv[2]) : 0;
+    if (argc < 3 || !argv[2]) {
+      cmd.mode = SaverMode::BadArguments;
+      cmd.error = Format(kNoWindowId, arg);
+      return cmd;
+    }
+    if (!ParsePreviewId(argv[2], &cmd.windowId)) {
+      cmd.mode = SaverMode::BadArguments;
+      cmd.error = Format(kBadWindowId, arg, argv[2], kDecimal);
+      return cmd;
+    }
     ParseFlags(3, argc, argv, xscreensaverWindow, false, cmd);
   } else if (HasOwnerPrefix(arg)) {
     cmd.mode = SaverMode::ConfigWithOwner;

@@ -21,8 +21,10 @@ enum class SaverMode {
 
 struct SaverCommand {
   SaverMode mode = SaverMode::None;
-  // Preview: the host window; ConfigWithOwner: the owner (0: none). Decimal on the command line.
+  // Preview: the host window (0 with onRoot); ConfigWithOwner: the owner (0: none).
   long windowId = 0;
+  // Preview: -root with no XSCREENSAVER_WINDOW, drawn on the root (or virtual root) window.
+  bool onRoot = false;
   // Flags after /s, /p <id>, -root or -window-id <id>; they hold for this run only.
   COptionOverrides overrides;
   bool showFps = false;
@@ -32,6 +34,10 @@ struct SaverCommand {
   // desktop's picture, maybe not yet as the saver starts.
   bool daemonWindow = false;
 };
+
+// The longest pause between frames -delay takes: the clock's second hand moves once a second,
+// and a frame then is the least that shows every second.
+inline constexpr int kMaxFrameDelayMicroseconds = 1000000;
 
 // xscreensaverWindow: the XSCREENSAVER_WINDOW environment value (null when unset), which names
 // the window a "-root" run draws into.

@@ -62,7 +62,18 @@ inline constexpr const char kFlagWithoutValue[] = "Karodziņam \"%s\" trūkst v�
 inline constexpr const char kBadColour[] =
     "\"%s\" nav krāsa: der #rrggbb, #rgb vai krāsas nosaukums, piemēram, navy.";
 inline constexpr const char kBadDelay[] =
-    "\"%s\" nav pauze: der vesels mikrosekunžu skaits, 0 vai vairāk.";
+    "\"%s\" nav pauze: der vesels mikrosekunžu skaits no 0 līdz %d.";
+inline constexpr const char kDelayTooLong[] =
+    "Karodziņam \"%s\" pauze \"%s\" ir par garu: der no 0 līdz %d mikrosekundēm (sekunde).";
+// "%s": the switch or variable, its value, and the form that is taken (kDecimal, kHexOrDecimal).
+inline constexpr const char kBadWindowId[] =
+    "%s \"%s\" nav loga id: der %s skaitlis, lielāks par 0.";
+inline constexpr const char kDecimal[] = "decimāls";
+inline constexpr const char kHexOrDecimal[] = "sešpadsmitnieku (0x…) vai decimāls";
+inline constexpr const char kNoWindowId[] = "Aiz \"%s\" trūkst loga id.";
+// A host's id that names no window to draw in, as X answers for it: "%lx" and "%lu" are the id.
+inline constexpr const char kNoSuchWindow[] =
+    "Logs 0x%lx (%lu) nav atrasts, vai tajā nevar zīmēt.";
 inline constexpr const char kNoTarget[] =
     "Nav norādīts, kur zīmēt: karodziņi der pēc /s, /p <id>, -root vai -window-id <id>.";
 inline constexpr const char kSeeHelp[] = "Visas formas: qrxlogo --help";
@@ -86,8 +97,8 @@ inline constexpr const char kUsage[] =
     "  -no-round             attēla malu attiecība 4:3, platā ekrānā pulkstenis ovāls (tā ir\n"
     "                        arī bez šī karodziņa)\n"
     "  -fps                  kadru ātrums apakšējā kreisajā stūrī\n"
-    "  -delay <µs>           pauze starp kadriem mikrosekundēs; 0: tik bieži, cik displejs\n"
-    "                        ļauj (tā ir arī bez šī karodziņa)\n"
+    "  -delay <µs>           pauze starp kadriem mikrosekundēs, no 0 līdz 1000000 (sekunde);\n"
+    "                        0: tik bieži, cik displejs ļauj (tā ir arī bez šī karodziņa)\n"
     "\n"
     "Bez displeja:\n"
     "  --snapshot <mape>     zīmē atvēršanas un pulksteņa kadrus PNG failos mapē <mape>\n"

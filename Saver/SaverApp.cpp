@@ -1,6 +1,7 @@
 #include "SaverApp.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <span>
 
@@ -45,6 +46,7 @@ BOOL CSaverApp::InitInstance() {
       return TRUE;
     }
     case SaverMode::Preview:
+      if (cmd.onRoot) return FALSE;
       return StartPreview(cmd.windowId, cmd.daemonWindow);
     case SaverMode::ConfigWithOwner: {
       HWND hOwner =
@@ -61,11 +63,18 @@ BOOL CSaverApp::InitInstance() {
   return FALSE;
 }
 
-// A host id that is missing, 0 or names no window ends the program at once.
+// An id that names no window to draw in (none, a pixmap, an input-only window) is the host's
+// mistake: it is named, and the program ends at once with status 2.
 BOOL CSaverApp::StartPreview(long hostId, bool bDaemonWindow) {
-  if (hostId <= 0) return FALSE;
-  HWND hHost = HWndFromNativeId(static_cast<unsigned long>(hostId));
-  if (!hHost) return FALSE;
+  HWND hHost = hostId > 0 ? HWndFromNativeId(static_cast<unsigned long>(hostId)) : nullptr;
+  if (!hHost) {
+    std::fputs("qrxlogo: ", stderr);
+    std::fprintf(stderr, kNoSuchWindow, static_cast<unsigned long>(hostId),
+                 static_cast<unsigned long>(hostId));
+    std::fputs("\n", stderr);
+    m_bBadHostWindow = TRUE;
+    return FALSE;
+  }
   CWnd* pHost = CWnd::FromHandle(hHost);
   // A host that blanked the screen before starting us left the desktop's picture on its window;
   // a daemon that hands us its window may still be storing it.
@@ -126,8 +135,10 @@ TRenderOptions CSaverApp::RenderOptions() {
   return options;
 }
 
-// A start that failed has said why in its box; the status says it failed.
+// A start that failed has said why in its box, and a bad host window on stderr; the status says
+// which.
 int CSaverApp::ExitInstance() {
   const int code = CWinApp::ExitInstance();
+  if (m_bBadHostWindow) return 2;
   return m_bStartFailed ? 1 : code;
 }

@@ -19,7 +19,8 @@ class CSaverApp : public CWinApp {
   CSaverApp();
 
   BOOL InitInstance() override;
-  // 1 after a start that failed (m_bStartFailed), else the quit message's code.
+  // 2 for a host id naming no window, 1 after a start that failed (m_bStartFailed), else the
+  // quit message's code.
   int ExitInstance() override;
   // Reads the stored options into m_options (defaults where absent or unreadable); a value the
   // command line gave wins for this run.
@@ -42,6 +43,8 @@ class CSaverApp : public CWinApp {
   int m_nFrameDelay = 0;
   // Set when a render window could not start (no device, no model): its box has been shown.
   BOOL m_bStartFailed = FALSE;
+  // Set when the host's id named no window to draw in: it has been named on stderr.
+  BOOL m_bBadHostWindow = FALSE;
 
  private:
   BOOL StartPreview(long hostId, bool bDaemonWindow);

@@ -9,6 +9,10 @@
 #include "platform/framework/monitor_covers.h"
 #include "platform/framework/sysinfo.h"
 
+namespace {
+constexpr UINT_PTR kClosingTimer = CBaseWnd::kFirstOwnTimer;
+}  // namespace
+
 BOOL g_bClosingStarted = FALSE;
 BOOL g_bFirstMouseMove = TRUE;
 POINT g_ptMouseStart = {0, 0};
@@ -38,6 +42,18 @@ void CSaverWnd::OnUserInput() {
   }
   g_bClosingStarted = TRUE;
   BeginClosingEffect(m_scene);
+  // The closing shows now and ends on time, however long the pause between frames.
+  DrawFrameSoon();
+  SetTimer(kClosingTimer, static_cast<UINT>(ClosingDuration), nullptr);
+}
+
+void CSaverWnd::OnTimer(UINT_PTR nIDEvent) {
+  if (nIDEvent != kClosingTimer) {
+    CBaseWnd::OnTimer(nIDEvent);
+    return;
+  }
+  KillTimer(kClosingTimer);
+  PostMessage(WM_CLOSE, 0, 0);
 }
 
 void CSaverWnd::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {

@@ -28,6 +28,7 @@ class CSaverWnd : public CBaseWnd {
   BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;
   void OnDisplayChange(UINT nBitsPerPixel, int cxScreen, int cyScreen) override;
   void OnDestroy() override;
+  void OnTimer(UINT_PTR nIDEvent) override;
 
  private:
   void OnUserInput();

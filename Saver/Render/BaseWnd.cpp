@@ -1,5 +1,6 @@
 #include "BaseWnd.h"
 
+#include <chrono>
 #include <utility>
 
 #include "Saver/FirstFrameTrace.h"
@@ -12,8 +13,11 @@ LPCSTR g_lpszWndClass = nullptr;
 
 namespace {
 constexpr UINT_PTR kFrameTimer = 1;
+constexpr UINT_PTR kFrameNowTimer = 2;
 // The start-up benchmark times the process up to this trace line.
 bool g_bFirstFrameTraced = false;
+// When the first render window was set up, to trace how long its first frame waited.
+std::chrono::steady_clock::time_point g_windowMade;
 
 // The frame timer's period: the host's pause between frames (microseconds, to the nearest
 // millisecond), or the 1 ms of "as fast as the display allows".
@@ -56,26 +60,42 @@ int CBaseWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (m_options.bShowFps && !m_scene.ShowFrameRate()) {
     Trace("Saver", "No frame-rate readout: the device refused its texture or buffer\n");
   }
-  SetTimer(kFrameTimer, FramePeriod(m_options.nFrameDelay), nullptr);
+  // The first frame shows as soon as the window does, not a pause between frames later.
+  if (!g_bFirstFrameTraced) g_windowMade = std::chrono::steady_clock::now();
+  DrawFrameSoon();
   return 0;
 }
 
+void CBaseWnd::DrawFrameSoon() { SetTimer(kFrameNowTimer, 0, nullptr); }
+
 void CBaseWnd::OnTimer(UINT_PTR nIDEvent) {
-  if (nIDEvent == kFrameTimer) {
-    // A frame nobody can see is neither drawn nor presented: the opening starts, and the first
-    // frame is traced, once one reaches the screen. A closing that cannot be seen ends at once.
-    if (!IsWindowVisible()) {
-      if (g_script.closingActive) PostMessage(WM_CLOSE);
-      return;
-    }
-    m_scene.Render();
-    if (!g_bFirstFrameTraced) {
-      g_bFirstFrameTraced = true;
-      Trace(kFirstFrameTraceUnit, "%s\n", kFirstFrameTrace);
-    }
+  if (nIDEvent != kFrameTimer && nIDEvent != kFrameNowTimer) {
+    CWnd::OnTimer(nIDEvent);
     return;
   }
-  CWnd::OnTimer(nIDEvent);
+  // A frame nobody can see is neither drawn nor presented: the opening starts, and the first
+  // frame is traced, once one reaches the screen. A closing that cannot be seen ends at once.
+  // A frame due at once is tried again at the next millisecond.
+  if (!IsWindowVisible()) {
+    if (g_script.closingActive) PostMessage(WM_CLOSE);
+    return;
+  }
+  if (nIDEvent == kFrameNowTimer) {
+    KillTimer(kFrameNowTimer);
+    // The next frames come a pause apart from this one.
+    SetTimer(kFrameTimer, FramePeriod(m_options.nFrameDelay), nullptr);
+  }
+  if (!g_bFirstFrameTraced) {
+    const auto waited = std::chrono::steady_clock::now() - g_windowMade;
+    Trace("Saver", "First frame begun %lld ms after its window was set up\n",
+          static_cast<long long>(
+              std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()));
+  }
+  m_scene.Render();
+  if (!g_bFirstFrameTraced) {
+    g_bFirstFrameTraced = true;
+    Trace(kFirstFrameTraceUnit, "%s\n", kFirstFrameTrace);
+  }
 }
 
 void CBaseWnd::OnSize(UINT nType, int cx, int cy) {

@@ -1,7 +1,8 @@
 // CBaseWnd: the window that owns everything drawn. Starts the device and the scene when it is
-// created, renders a frame on every tick of its timer (the period -delay gives, 1 ms without it),
-// releases the device when destroyed. Serves as the saver window's base and as the preview child.
-// Depends on the scene, the framework and what it is given when made (RenderOptions.h).
+// created, renders a frame as soon as it shows and then one on every tick of its timer (the
+// period -delay gives, 1 ms without it), releases the device when destroyed. Serves as the saver
+// window's base and as the preview child. Depends on the scene, the framework and what it is
+// given when made (RenderOptions.h).
 #pragma once
 
 #include "RenderOptions.h"
@@ -22,6 +23,9 @@ class CBaseWnd : public CWnd {
   // COLORREF 0x00BBGGRR to the device colour 0xFFRRGGBB; the top byte is ignored.
   void SetBackgroundColor(COLORREF rgb);
 
+  // Timer ids below this one are the frames'.
+  static constexpr UINT_PTR kFirstOwnTimer = 16;
+
   BOOL m_bAutoDelete;
   CScene m_scene;
 
@@ -29,6 +33,8 @@ class CBaseWnd : public CWnd {
   const TRenderOptions m_options;
 
  protected:
+  // The next frame is drawn from the event loop at once, and the frames after it a pause apart.
+  void DrawFrameSoon();
   int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
   void OnTimer(UINT_PTR nIDEvent) override;
   // A window that changes size keeps a back buffer of its own size: the frame stays sharp.

@@ -40,7 +40,7 @@ TEST(CommandLine, JobComesFromTheSwitchOrTheHostForm) {
       {{"/S"}, nullptr, SaverMode::Saver, 0},
       {{"/s:5"}, nullptr, SaverMode::None, 0},
       {{"/p", "5678"}, nullptr, SaverMode::Preview, 5678},
-      {{"/p"}, nullptr, SaverMode::Preview, 0},
+      {{"/p", "1293abc"}, nullptr, SaverMode::Preview, 1293},  // atol's reading
       {{"/c:1234"}, nullptr, SaverMode::ConfigWithOwner, 1234},
       {{"/C:1234"}, nullptr, SaverMode::ConfigWithOwner, 1234},
       {{"/c:"}, nullptr, SaverMode::ConfigWithOwner, 0},
@@ -50,10 +50,12 @@ TEST(CommandLine, JobComesFromTheSwitchOrTheHostForm) {
       {{"-x"}, nullptr, SaverMode::None, 0},
       {{"-window-id", "0x2a"}, nullptr, SaverMode::Preview, 42},
       {{"--window-id", "42"}, nullptr, SaverMode::Preview, 42},
-      {{"-window-id", "nonsense"}, nullptr, SaverMode::Preview, 0},
+      {{"-window-id", "0xFFFFFFFF"}, nullptr, SaverMode::Preview, 0xFFFFFFFF},
       {{"-root"}, "0x10", SaverMode::Preview, 16},
       {{"--root"}, "0x10", SaverMode::Preview, 16},
-      {{"-root"}, nullptr, SaverMode::Preview, 0},
+      {{"-root"}, "16", SaverMode::Preview, 16},
+      {{"-root"}, nullptr, SaverMode::Preview, 0},  // on the root window
+      {{"-root"}, "", SaverMode::Preview, 0},
       // XScreenSaver's settings preview adds -window-id to the saver's own line.
       {{"--root", "-fps", "--window-id", "0x20"}, "0x10", SaverMode::Preview, 32},
       {{"-background", "red", "-root"}, "0x10", SaverMode::Preview, 16},
@@ -71,7 +73,10 @@ TEST(CommandLine, JobComesFromTheSwitchOrTheHostForm) {
     EXPECT_EQ(cmd.mode, c.mode) << cmd.error;
     EXPECT_EQ(cmd.windowId, c.windowId);
     // A daemon's window as a rule carries the desktop's picture, which the opening waits for.
-    EXPECT_EQ(cmd.daemonWindow, c.xscreensaverWindow != nullptr);
+    EXPECT_EQ(cmd.daemonWindow, c.xscreensaverWindow != nullptr && *c.xscreensaverWindow != '\0');
+    // Only -root without a host's window draws on the root.
+    const bool root = c.mode == SaverMode::Preview && c.windowId == 0;
+    EXPECT_EQ(cmd.onRoot, root);
   }
 }
 
@@ -118,6 +123,7 @@ TEST(CommandLine, FlagsChangeThisRunOnly) {
       {{"-root", "-pendulous", "-no-pendulous"}, {}, 0, false, 0},  // the last one wins
       {{"-root", "-fps"}, {}, {}, true, 0},
       {{"-root", "--delay", "20000"}, {}, {}, false, 20000},
+      {{"-root", "-delay", "1000000"}, {}, {}, false, kMaxFrameDelayMicroseconds},
       {{"-root", "-delay", "0"}, {}, {}, false, 0},
       {{"/s", "-fps", "-delay", "10000", "-pendulous"}, {}, 1, true, 10000},
       {{"/p", "5678", "-background", "red"}, RGB(0xFF, 0, 0), {}, false, 0},
@@ -169,9 +175,26 @@ TEST(CommandLine, BadFlagsAreRefusedWithWhatWasWrong) {
       {{"-root", "-delay", "abc"}, "\"abc\""},
       {{"-root", "-delay", ""}, "\"\""},
       {{"-root", "-delay", "20ms"}, "\"20ms\""},
-      {{"-root", "-delay", "99999999999"}, "\"99999999999\""},
+      {{"-root", "-delay", "99999999999"}, "\"-delay\" pauze \"99999999999\" ir par garu"},
+      {{"-root", "-delay", "1000001"}, "\"-delay\" pauze \"1000001\" ir par garu"},
+      {{"-root", "--delay", "2147483647"}, "\"--delay\" pauze \"2147483647\" ir par garu"},
+      {{"/s", "-delay", "5000000"}, "\"-delay\" pauze \"5000000\" ir par garu"},
       {{"-root", "-delay"}, "\"-delay\""},
       {{"-root", "-window-id"}, "\"-window-id\""},
+      {{"-window-id", "abc"}, "-window-id \"abc\" nav loga id"},
+      {{"-window-id", ""}, "-window-id \"\" nav loga id"},
+      {{"-window-id", "0x1g"}, "-window-id \"0x1g\" nav loga id"},
+      {{"-window-id", "-5"}, "-window-id \"-5\" nav loga id"},
+      {{"-window-id", "0x"}, "-window-id \"0x\" nav loga id"},
+      {{"--window-id", "0"}, "--window-id \"0\" nav loga id"},
+      {{"-window-id", "0x100000000"}, "-window-id \"0x100000000\" nav loga id"},
+      {{"-root", "-window-id", "12 "}, "-window-id \"12 \" nav loga id"},
+      {{"/p"}, "Aiz \"/p\" trūkst loga id."},
+      {{"/p", "abc"}, "/p \"abc\" nav loga id"},
+      {{"/p", "-1"}, "/p \"-1\" nav loga id"},
+      {{"/P", "0x50d"}, "/P \"0x50d\" nav loga id"},
+      {{"/p", "0"}, "/p \"0\" nav loga id"},
+      {{"/p", "", "-fps"}, "/p \"\" nav loga id"},
       {{"-root", "-frobnicate"}, "\"-frobnicate\""},
       {{"-root", "stray"}, "\"stray\""},
       {{"-root", "-no-fps"}, "\"-no-fps\""},
@@ -187,6 +210,20 @@ TEST(CommandLine, BadFlagsAreRefusedWithWhatWasWrong) {
     EXPECT_EQ(cmd.mode, SaverMode::BadArguments);
     EXPECT_NE(cmd.error.find(c.named), std::string::npos) << cmd.error;
   }
+}
+
+// -root draws in the window XSCREENSAVER_WINDOW names; a value that names none is refused.
+TEST(CommandLine, BadHostWindowVariableIsRefused) {
+  for (const char* value : {"garbage", "0", "-1", "0x", "0x10 ", "4294967296"}) {
+    SCOPED_TRACE(value);
+    const SaverCommand cmd = Parse({"-root"}, value);
+    EXPECT_EQ(cmd.mode, SaverMode::BadArguments);
+    EXPECT_NE(cmd.error.find(std::string("XSCREENSAVER_WINDOW \"") + value + "\" nav loga id"),
+              std::string::npos)
+        << cmd.error;
+  }
+  // A -window-id of its own wins, as in XScreenSaver's settings preview.
+  EXPECT_EQ(Parse({"-root", "-window-id", "0x20"}, "garbage").windowId, 32);
 }
 
 TEST(CommandLine, ColoursAsXScreenSaverWritesThem) {

@@ -223,6 +223,34 @@ TEST_F(HostFiles, ManPagesQuoteTheStartFailureBoxes) {
   }
 }
 
+// The longest pause -delay takes is the one the man page and --help give, and the settings UI's
+// slider stays within it.
+TEST_F(HostFiles, LongestDelayIsTheOneDescribed) {
+  const std::string bound = std::to_string(kMaxFrameDelayMicroseconds);
+  const std::string man = ReadFile(dist_ + "/qrxlogo.6");
+  const size_t entry = man.find(".BI \\-delay");
+  ASSERT_NE(entry, std::string::npos);
+  const std::string manEntry = man.substr(entry, man.find(".PP", entry) - entry);
+  EXPECT_NE(manEntry.find(".B " + bound + "\n"), std::string::npos) << manEntry;
+  const std::string help = kUsage;
+  const size_t line = help.find("  -delay <");
+  ASSERT_NE(line, std::string::npos);
+  EXPECT_NE(help.substr(line, help.find('\n', line) - line).find(" " + bound + " "),
+            std::string::npos);
+
+  const SettingsUi ui = ReadSettingsUi(dist_ + "/qrxlogo.xml");
+  bool slider = false;
+  for (const Widget& w : ui.widgets) {
+    if (w.tag != "number" || FlagOf(w.attributes.at("arg")) != "delay") continue;
+    slider = true;
+    EXPECT_LE(std::stod(w.attributes.at("high")), kMaxFrameDelayMicroseconds);
+  }
+  EXPECT_TRUE(slider);
+  // Beyond the bound is refused.
+  EXPECT_EQ(ParseWords({"--root --delay " + std::to_string(kMaxFrameDelayMicroseconds + 1)}).mode,
+            SaverMode::BadArguments);
+}
+
 TEST_F(HostFiles, DesktopEntryStartsTheHostForm) {
   const std::string entry = ReadFile(dist_ + "/qrxlogo.desktop");
   ASSERT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0u);

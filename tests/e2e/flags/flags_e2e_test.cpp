@@ -39,24 +39,44 @@ TEST_F(FlagsConsole, VersionIsPrinted) {
   EXPECT_EQ(r.out, std::string("QRX Logo ") + QRXLOGO_VERSION + "\n");
 }
 
-// A bad flag is named on stderr with a pointer to --help; the program ends with status 2 and
-// writes nothing.
+// A bad flag, or a host window id that is missing or no number, is named on stderr with a
+// pointer to --help; the program ends with status 2 and writes nothing.
 TEST_F(FlagsConsole, BadFlagsEndWithAMessage) {
   const std::string stored = "[Options]\nBackgroundColor=3368601\n";
   ASSERT_TRUE(sandbox_.WriteConfigFile(kSettingsFile, stored));
   struct Case {
     std::vector<std::string> args;
     std::string said;
+    const char* xscreensaverWindow = nullptr;
   } cases[] = {
       {{"-root", "-background", "nosuchcolour"}, "\"nosuchcolour\" nav krāsa"},
       {{"-root", "-delay", "soon"}, "\"soon\" nav pauze"},
       {{"-root", "-delay"}, "Karodziņam \"-delay\" trūkst vērtības."},
+      // A pause longer than the longest a screen saver can use.
+      {{"-root", "-delay", "1000001"}, "\"-delay\" pauze \"1000001\" ir par garu"},
+      {{"/s", "-delay", "5000000"}, "\"-delay\" pauze \"5000000\" ir par garu"},
+      {{"/s", "--delay", "2147483647"}, "\"--delay\" pauze \"2147483647\" ir par garu"},
       {{"/s", "-frobnicate"}, "Nezināms karodziņš \"-frobnicate\"."},
       {{"-fps"}, "Nav norādīts, kur zīmēt"},
+      {{"-window-id", "abc"}, "-window-id \"abc\" nav loga id"},
+      {{"-window-id", ""}, "-window-id \"\" nav loga id"},
+      {{"-window-id", "0x1g"}, "-window-id \"0x1g\" nav loga id"},
+      {{"-window-id", "-5"}, "-window-id \"-5\" nav loga id"},
+      {{"-window-id", "0x"}, "-window-id \"0x\" nav loga id"},
+      {{"/p"}, "Aiz \"/p\" trūkst loga id."},
+      {{"/p", "abc"}, "/p \"abc\" nav loga id"},
+      {{"/p", "-1"}, "/p \"-1\" nav loga id"},
+      {{"/p", "0x50d"}, "/p \"0x50d\" nav loga id"},
+      {{"-root"}, "XSCREENSAVER_WINDOW \"garbage\" nav loga id", "garbage"},
+      {{"-root"}, "XSCREENSAVER_WINDOW \"0\" nav loga id", "0"},
+      {{"-root"}, "XSCREENSAVER_WINDOW \"-1\" nav loga id", "-1"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[0] + " " + c.args.back());
-    const RunResult r = RunOnTheConsole(c.args);
+    SCOPED_TRACE(c.args[0] + " " + c.args.back() + " " +
+                 (c.xscreensaverWindow ? c.xscreensaverWindow : ""));
+    ProcessOptions o = ConsoleOptions(c.args);
+    if (c.xscreensaverWindow) o.env["XSCREENSAVER_WINDOW"] = c.xscreensaverWindow;
+    const RunResult r = RunProgram(o, kStart);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.signal, 0);
     EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;

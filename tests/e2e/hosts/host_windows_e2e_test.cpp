@@ -1,11 +1,14 @@
 // The real qrxlogo inside host windows, under a private Xvfb: it asks the window manager for
-// nothing there; and host windows that misbehave: ids that name nothing it can draw in (a pixmap,
-// an input-only window), and hosts destroyed while the preview starts, opens or runs. Each ends
-// with status 0, at once, with nothing for the sanitizers.
+// nothing there; and host windows that misbehave: ids that name nothing it can draw in (no
+// window, a pixmap, an input-only window), which are named and end with status 2, and hosts
+// destroyed while the preview starts, opens or runs, which end it with status 0. Each ends at
+// once, with nothing for the sanitizers.
 #include <csignal>
+#include <cstdio>
 #include <string>
 #include <thread>
 
+#include "Saver/FirstFrameTrace.h"
 #include "tests/e2e/harness/pictures.h"
 #include "tests/e2e/harness/program_test.h"
 #include "tests/e2e/harness/root_requests.h"
@@ -95,26 +98,42 @@ TEST_F(HostWindowsE2E, ADaemonsPictureStoredLateIsWaitedFor) {
   x_->SetIntegerProperty(x_->Root(), "_SCREENSAVER_STATUS", {});
 }
 
-// Both answer a geometry request, so they once passed for windows: the preview then drew into
+// A host that hands over an id naming nothing to draw in is told so: the id is named on stderr
+// and the program ends at once with status 2, having made no window. A pixmap and an input-only
+// window answer a geometry request, so they once passed for windows: the preview then drew into
 // nothing and corrupted the heap when the id went away.
-TEST_F(HostWindowsE2E, IdsOfNothingToDrawInEndAtOnceWithoutAWindow) {
+TEST_F(HostWindowsE2E, IdsOfNothingToDrawInAreNamedAndEndAtOnceWithoutAWindow) {
   const XPixmap pixmap =
       x_->CreatePixmap(Image{320, 240, std::vector<uint32_t>(320 * 240, 0x00FF00)});
   const XWindow inputOnly = x_->CreateInputOnlyWindow(40, 30, 320, 240);
+  const XWindow gone = x_->CreateHostWindow(40, 30, 320, 240, 0xFF0000);
+  x_->DestroyWindow(gone);
   const struct {
     const char* what;
     std::vector<std::string> args;
+    unsigned long id;
+    const char* xscreensaverWindow;
   } cases[] = {
-      {"a pixmap as /p", {"/p", std::to_string(pixmap)}},
-      {"a pixmap as -window-id", {"-window-id", HexId(pixmap)}},
-      {"an input-only window as /p", {"/p", std::to_string(inputOnly)}},
-      {"an input-only window as -window-id", {"-window-id", HexId(inputOnly)}},
+      {"a pixmap as /p", {"/p", std::to_string(pixmap)}, pixmap, nullptr},
+      {"a pixmap as -window-id", {"-window-id", HexId(pixmap)}, pixmap, nullptr},
+      {"an input-only window as /p", {"/p", std::to_string(inputOnly)}, inputOnly, nullptr},
+      {"an input-only window as -window-id", {"-window-id", HexId(inputOnly)}, inputOnly, nullptr},
+      {"a window gone as -window-id", {"-window-id", HexId(gone)}, gone, nullptr},
+      {"a window gone as /p, read as atol does",
+       {"/p", std::to_string(gone) + "abc"}, gone, nullptr},
+      {"a window gone as XSCREENSAVER_WINDOW", {"-root"}, gone, "gone"},
+      {"an id beyond X's 29 bits", {"-window-id", "0xFFFFFFFF"}, 0xFFFFFFFFul, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    auto p = Start(c.args);
+    ProcessOptions o = Options(c.args);
+    if (c.xscreensaverWindow) o.env["XSCREENSAVER_WINDOW"] = HexId(c.id);
+    auto p = StartWith(o);
     ASSERT_NE(p, nullptr);
-    ASSERT_TRUE(EndsWith(*p, "exit 0", kStart));
+    ASSERT_TRUE(EndsWith(*p, "exit 2", kStart));
+    char named[64];
+    std::snprintf(named, sizeof named, "0x%lx (%lu)", c.id, c.id);
+    EXPECT_NE(p->Stderr().find(named), std::string::npos) << p->Stderr();
     EXPECT_TRUE(x_->WindowsOfPid(p->Pid()).empty());
     EXPECT_TRUE(x_->ViewableChildren(inputOnly).empty());
   }
@@ -122,29 +141,31 @@ TEST_F(HostWindowsE2E, IdsOfNothingToDrawInEndAtOnceWithoutAWindow) {
   x_->DestroyWindow(inputOnly);
 }
 
-// The host goes at different moments of the preview's life; each ends it at once.
+// The host goes at different moments of the preview's life; each ends it at once, with status 0:
+// the id named a window when the program took it.
 TEST_F(HostWindowsE2E, VanishingHostEndsThePreview) {
   const struct {
     const char* what;
-    bool afterFirstFrame;
+    const char* waitFor;  // on stderr, before the host goes
     milliseconds delay;
   } cases[] = {
-      {"while the preview starts", false, milliseconds(0)},
-      {"at the first frame", true, milliseconds(0)},
-      {"during the opening", true, milliseconds(1500)},
+      // The model is read once the device for the window has been made.
+      {"while the preview starts", "Model statistics", milliseconds(0)},
+      {"at the first frame", kFirstFrameTrace, milliseconds(0)},
+      {"during the opening", kFirstFrameTrace, milliseconds(1500)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const XWindow host = x_->CreateHostWindow(40, 30, 320, 240, 0xFF0000);
-    auto p = StartInWindow(host);
+    ProcessOptions o = Options({"-window-id", HexId(host)});
+    o.env["QT_LOGGING_RULES"] = "qrxlogo.*=true";
+    auto p = StartWith(o);
     ASSERT_NE(p, nullptr);
-    if (c.afterFirstFrame) {
-      ASSERT_TRUE(WaitForFirstFrame(*p)) << p->Stderr();
-    }
+    ASSERT_TRUE(WaitForStderr(*p, c.waitFor, kStart, milliseconds(1))) << p->Stderr();
     std::this_thread::sleep_for(c.delay);
     x_->DestroyWindow(host);
     // While it starts, the program first finishes setting up the device it was making.
-    ASSERT_TRUE(EndsWith(*p, "exit 0", c.afterFirstFrame ? kHostGoneLimit : kStart));
+    ASSERT_TRUE(EndsWith(*p, "exit 0", c.waitFor == kFirstFrameTrace ? kHostGoneLimit : kStart));
   }
 }
 

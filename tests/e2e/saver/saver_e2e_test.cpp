@@ -3,9 +3,12 @@
 // are in tests/e2e/failures).
 #include <QDir>
 #include <QImage>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "Saver/CommandLine.h"
 #include "Saver/FirstFrameTrace.h"
 #include "tests/e2e/harness/program_test.h"
 
@@ -32,8 +35,10 @@ class SaverE2E : public ProgramTest {
   }
 
   // The saver once its window covers the screen and has the focus (keys reach it then).
-  std::unique_ptr<ChildProcess> StartSaverWithFocus(WindowInfo* window) {
-    auto p = StartSaver();
+  std::unique_ptr<ChildProcess> StartSaverWithFocus(WindowInfo* window,
+                                                    std::vector<std::string> flags = {}) {
+    flags.insert(flags.begin(), "/s");
+    auto p = Start(flags);
     if (p && !WaitForFullScreen(*p, window)) {
       ADD_FAILURE() << "no saver window; stderr:\n" << p->Stderr();
       return nullptr;
@@ -58,16 +63,29 @@ TEST_F(SaverE2E, SaverSwitchesStartTheSaver) {
   }
 }
 
-// Nothing to do: the program ends at once, opens no window and says nothing is wrong.
+// Nothing to do: the program ends at once and opens no window. A switch it does not know is no
+// job and nothing is wrong; a preview without a window to draw in is the host's mistake, named
+// on stderr with status 2.
 TEST_F(SaverE2E, UnrecognisedSwitchesEndAtOnceWithoutAWindow) {
-  const std::vector<std::vector<std::string>> cases = {{"/s:5"}, {"-c:1234"}, {"/a", "1234"},
-                                                       {"/p"},   {"/p", "0"}, {"/p", "123456789"}};
-  for (const auto& args : cases) {
-    SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
-    auto p = Start(args);
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    const char* said;
+  } cases[] = {
+      {{"/s:5"}, 0, ""},
+      {{"-c:1234"}, 0, ""},
+      {{"/a", "1234"}, 0, ""},
+      {{"/p"}, 2, "Aiz \"/p\" trūkst loga id."},
+      {{"/p", "0"}, 2, "/p \"0\" nav loga id"},
+      {{"/p", "123456789"}, 2, "Logs 0x75bcd15 (123456789) nav atrasts"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+    auto p = Start(c.args);
     ASSERT_NE(p, nullptr);
     ASSERT_TRUE(p->WaitExit(kStart)) << "still running";
-    EXPECT_EQ(p->ExitCode(), 0) << p->Stderr();
+    EXPECT_EQ(p->ExitCode(), c.status) << p->Stderr();
+    EXPECT_NE(p->Stderr().find(c.said), std::string::npos) << p->Stderr();
     EXPECT_TRUE(x_->WindowsOfPid(p->Pid()).empty());
     EXPECT_EQ(p->Stderr().find("Configuration dialog"), std::string::npos);
   }
@@ -224,6 +242,36 @@ TEST_F(SaverE2E, ClosingEffectEndsTheSaverAfterASecond) {
   x_->TapKey("a");
   x_->TapKey("b");
   ASSERT_TRUE(p->WaitExit(kClosing - milliseconds(300)));
+}
+
+// However far apart the frames (-delay at its longest), the first frame shows at once, and a key
+// ends the saver within the closing's second: its first frame is drawn at the key and its end
+// comes on time, not with the next frame due after it.
+TEST_F(SaverE2E, AtTheLongestDelayTheFirstFrameShowsAtOnceAndAKeyEndsTheSaverOnTime) {
+  constexpr milliseconds kDelay(kMaxFrameDelayMicroseconds / 1000);
+  WindowInfo w;
+  auto p = StartSaverWithFocus(&w, {"-delay", std::to_string(kMaxFrameDelayMicroseconds)});
+  ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(WaitForFirstFrame(*p)) << p->Stderr();
+  const std::string begun = "First frame begun ";
+  const std::string err = p->Stderr();
+  const size_t at = err.find(begun);
+  ASSERT_NE(at, std::string::npos) << err;
+  EXPECT_LT(std::atol(err.c_str() + at + begun.size()), kDelay.count() / 2) << err;
+
+  // The key comes just after a frame: the next is a whole pause away.
+  const auto key = std::chrono::steady_clock::now();
+  x_->TapKey("a");
+  EXPECT_FALSE(p->WaitExit(kClosing - milliseconds(300)));
+  ASSERT_TRUE(p->WaitExit(kClosing + milliseconds(700) -
+                          std::chrono::duration_cast<milliseconds>(
+                              std::chrono::steady_clock::now() - key)))
+      << "still running " << kClosing.count() + 700 << " ms after the key";
+  const auto ended = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - key);
+  EXPECT_EQ(p->ExitCode(), 0) << p->Stderr();
+  RecordProperty("key_to_end_ms", static_cast<int>(ended.count()));
+  std::printf("-delay %d: the saver ended %lld ms after the key\n", kMaxFrameDelayMicroseconds,
+              static_cast<long long>(ended.count()));
 }
 
 // ---- The preview --------------------------------------------------------------------------------
