@@ -46,8 +46,7 @@ BOOL CSaverApp::InitInstance() {
       return TRUE;
     }
     case SaverMode::Preview:
-      if (cmd.onRoot) return FALSE;
-      return StartPreview(cmd.windowId, cmd.daemonWindow);
+      return StartPreview(cmd.windowId, cmd.daemonWindow, cmd.onRoot);
     case SaverMode::ConfigWithOwner: {
       HWND hOwner =
           cmd.windowId > 0 ? HWndFromNativeId(static_cast<unsigned long>(cmd.windowId)) : nullptr;
@@ -64,9 +63,12 @@ BOOL CSaverApp::InitInstance() {
 }
 
 // An id that names no window to draw in (none, a pixmap, an input-only window) is the host's
-// mistake: it is named, and the program ends at once with status 2.
-BOOL CSaverApp::StartPreview(long hostId, bool bDaemonWindow) {
-  HWND hHost = hostId > 0 ? HWndFromNativeId(static_cast<unsigned long>(hostId)) : nullptr;
+// mistake: it is named, and the program ends at once with status 2. On the desktop, as a hack
+// run by hand with -root, the desktop's window is the host.
+BOOL CSaverApp::StartPreview(long hostId, bool bDaemonWindow, bool onDesktop) {
+  HWND hHost = onDesktop    ? GetDesktopWindow()
+               : hostId > 0 ? HWndFromNativeId(static_cast<unsigned long>(hostId))
+                            : nullptr;
   if (!hHost) {
     std::fputs("qrxlogo: ", stderr);
     std::fprintf(stderr, kNoSuchWindow, static_cast<unsigned long>(hostId),
@@ -78,7 +80,7 @@ BOOL CSaverApp::StartPreview(long hostId, bool bDaemonWindow) {
   CWnd* pHost = CWnd::FromHandle(hHost);
   // A host that blanked the screen before starting us left the desktop's picture on its window;
   // a daemon that hands us its window may still be storing it.
-  const auto host = static_cast<std::uint32_t>(hostId);
+  const auto host = static_cast<std::uint32_t>(pHost->GetNativeId());
   qrx::d3d9::SetFrontBufferSource([host, bDaemonWindow](BYTE* bits, int pitch, int w, int h) {
     return qrx::x11::ReadHostPicture(host, bDaemonWindow, bits, pitch, w, h);
   });

@@ -47,7 +47,8 @@ class CSaverApp : public CWinApp {
   BOOL m_bBadHostWindow = FALSE;
 
  private:
-  BOOL StartPreview(long hostId, bool bDaemonWindow);
+  // onDesktop: -root run by hand, drawn on the desktop's own window.
+  BOOL StartPreview(long hostId, bool bDaemonWindow, bool onDesktop);
 };
 
 // The one application object.

@@ -16,6 +16,7 @@
 #include "platform/framework/toolkit_workarounds.h"
 #include "platform/framework/window_registry.h"
 #include "platform/framework/wnd.h"
+#include "platform/x11/windows.h"
 
 // The framework window standing in for a foreign one (a friend of CWnd's), made once per handle.
 CWnd* MakeForeignWrapper(HWND hWnd) {
@@ -34,6 +35,7 @@ class CForeignHandle final : public HWND__ {
   QWindow* SurfaceWindow() override { return nullptr; }
 
   xcb_window_t m_id;
+  bool m_bDesktop = false;
   QWindow* m_pWindow = nullptr;
   CWnd* m_pWrapper = nullptr;
 };
@@ -215,6 +217,18 @@ HWND ForeignHandleFromId(unsigned long id) {
 }
 
 bool IsForeignHandle(HWND hWnd) { return dynamic_cast<CForeignHandle*>(hWnd) != nullptr; }
+
+HWND GetDesktopWindow() {
+  const std::uint32_t id = qrx::x11::DesktopWindow();
+  auto* handle = static_cast<CForeignHandle*>(id != 0 ? ForeignHandleFromId(id) : nullptr);
+  if (handle) handle->m_bDesktop = true;
+  return handle;
+}
+
+bool IsDesktopHandle(HWND hWnd) {
+  auto* handle = dynamic_cast<CForeignHandle*>(hWnd);
+  return handle && handle->m_bDesktop;
+}
 
 unsigned long ForeignId(HWND hWnd) {
   auto* handle = dynamic_cast<CForeignHandle*>(hWnd);

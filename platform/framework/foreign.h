@@ -19,6 +19,8 @@ HWND ForeignHandleFromId(unsigned long id);
 // True when the id names an existing input-output window (one round trip to X).
 bool IsDrawableWindow(unsigned long id);
 bool IsForeignHandle(HWND hWnd);
+// True for GetDesktopWindow()'s handle.
+bool IsDesktopHandle(HWND hWnd);
 unsigned long ForeignId(HWND hWnd);
 // Qt's stand-in for the foreign window (made on first use), to parent our windows to.
 QWindow* ForeignQWindow(HWND hWnd);

@@ -159,3 +159,7 @@ class CWnd {
 // The handle of a native window id: one of this process's windows, or a foreign X window (kept
 // for the life of the process); null for 0 or an id that names no window.
 HWND HWndFromNativeId(unsigned long id);
+// The desktop's own window, as a foreign parent: the root, or the virtual root of a window
+// manager that has one. A child made in it stays part of the desktop: below every other window,
+// out of the window manager's hands, and the pointer passes through it. Null without X.
+HWND GetDesktopWindow();

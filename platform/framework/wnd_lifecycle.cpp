@@ -18,6 +18,7 @@
 #include "platform/framework/window_surface.h"
 #include "platform/framework/wnd.h"
 #include "platform/framework/wm_requests.h"
+#include "platform/x11/windows.h"
 
 namespace {
 
@@ -30,12 +31,14 @@ void StopWatchingHost(CWnd* pWnd) {
 // workaround mesa-swrast-gone-window (platform/d3d9/gl/driver_workarounds.h).
 CNativeWindow* MakeQtWindow(CWnd* owner, LPCSTR lpszClassName, LPCSTR lpszWindowName,
                             const RECT& rect, QWindow* parentWindow, bool fullScreen,
-                            bool inHost) {
+                            bool inHost, bool onDesktop) {
   auto* native = new CNativeWindow(owner);
   native->setSurfaceType(QSurface::OpenGLSurface);
   native->setFormat(WindowSurface().format);
   if (parentWindow)
     native->setParent(parentWindow);
+  // On the desktop the pointer passes through to it.
+  if (onDesktop) native->setFlags(native->flags() | Qt::WindowTransparentForInput);
   else if (fullScreen)
     native->setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   else
@@ -54,6 +57,7 @@ CNativeWindow* MakeQtWindow(CWnd* owner, LPCSTR lpszClassName, LPCSTR lpszWindow
   }
   const auto id = static_cast<std::uint32_t>(native->winId());
   if (inHost) NoteWindowInHost(id);
+  if (onDesktop) qrx::x11::KeepOnTheDesktop(id);
   PlaceWindowAt(native, rect);
   if (inHost && !IsDrawableWindow(id)) {
     delete native;
@@ -136,8 +140,9 @@ BOOL CWnd::CreateNative(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindow
   // a window manager is told so (below) and keeps it above its panels and docks.
   const bool fullScreen = !child && IsPrimaryMonitorRect(rect);
   const bool inHost = child && IsForeignHandle(hWndParent);
-  CNativeWindow* native =
-      MakeQtWindow(this, lpszClassName, lpszWindowName, rect, parentWindow, fullScreen, inHost);
+  const bool onDesktop = inHost && IsDesktopHandle(hWndParent);
+  CNativeWindow* native = MakeQtWindow(this, lpszClassName, lpszWindowName, rect, parentWindow,
+                                       fullScreen, inHost, onDesktop);
   if (!native) return FailBeforeCreate();
 
   m_dwStyle = dwStyle;

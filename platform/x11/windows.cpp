@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QGuiApplication>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "platform/x11/display.h"
 
@@ -47,6 +49,45 @@ void FillWindowWith(std::uint32_t window, std::uint32_t rgb) {
   xcb_change_window_attributes(c, window, XCB_CW_BACK_PIXEL, &pixel);
   xcb_clear_area(c, 0, window, 0, 0, 0, 0);
   xcb_flush(c);
+}
+
+std::uint32_t DesktopWindow() {
+  xcb_connection_t* c = Connection();
+  const xcb_window_t root = Root();
+  if (c == nullptr || root == 0) return 0;
+  constexpr char kVirtualRoot[] = "__SWM_VROOT";
+  xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+      c, xcb_intern_atom(c, 1, sizeof kVirtualRoot - 1, kVirtualRoot), nullptr);
+  const xcb_atom_t vroot = atom != nullptr ? atom->atom : xcb_atom_t{XCB_ATOM_NONE};
+  std::free(atom);
+  if (vroot == XCB_ATOM_NONE) return root;  // no program has ever named one
+  xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+  if (tree == nullptr) return root;
+  const xcb_window_t* children = xcb_query_tree_children(tree);
+  std::vector<xcb_get_property_cookie_t> cookies;
+  for (int i = 0, n = xcb_query_tree_children_length(tree); i < n; ++i)
+    cookies.push_back(xcb_get_property(c, 0, children[i], vroot, XCB_ATOM_WINDOW, 0, 1));
+  std::free(tree);
+  xcb_window_t found = 0;
+  for (const xcb_get_property_cookie_t& cookie : cookies) {
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+    if (reply != nullptr && found == 0 && reply->type == XCB_ATOM_WINDOW && reply->format == 32 &&
+        xcb_get_property_value_length(reply) == 4)
+      std::memcpy(&found, xcb_get_property_value(reply), sizeof found);
+    std::free(reply);
+  }
+  return found != 0 ? found : root;
+}
+
+bool KeepOnTheDesktop(std::uint32_t window) {
+  xcb_connection_t* c = Connection();
+  if (c == nullptr || window == 0) return false;
+  const std::uint32_t overrideRedirect = 1;
+  xcb_change_window_attributes(c, window, XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
+  const std::uint32_t below = XCB_STACK_MODE_BELOW;
+  xcb_configure_window(c, window, XCB_CONFIG_WINDOW_STACK_MODE, &below);
+  xcb_flush(c);
+  return true;
 }
 
 class WindowSizeWatch::Filter final : public QAbstractNativeEventFilter {

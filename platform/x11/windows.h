@@ -1,6 +1,7 @@
 // Our windows as X has them, in device pixels: placed exactly (the toolkit's logical geometry
 // times a fractional scale can be a pixel off), asked where they are, filled by the server in a
-// colour, and their size followed for free. Depends on monitors.h (ScreenRect) and Qt Gui.
+// colour, and their size followed for free; and the desktop's own window, which a hack run on
+// the root draws in. Depends on monitors.h (ScreenRect) and Qt Gui.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,14 @@ bool PlaceWindow(std::uint32_t window, int x, int y, int width, int height);
 bool WindowRootRect(std::uint32_t window, ScreenRect* rect);
 // The server paints the window in 0xRRGGBB itself whenever it shows, with nothing drawn by us.
 void FillWindowWith(std::uint32_t window, std::uint32_t rgb);
+
+// The window a hack run on the root draws in, as XScreenSaver's hacks find it: the virtual root
+// a window manager with virtual desktops names in the __SWM_VROOT property of a top-level window,
+// else the root. 0 without X.
+std::uint32_t DesktopWindow();
+// Our window, not yet mapped, as part of the desktop: a window manager neither takes it nor
+// stacks it (override-redirect), and it lies below every other window. False without X.
+bool KeepOnTheDesktop(std::uint32_t window);
 
 // Follows one window's size as X reports it (the ConfigureNotify events Qt already receives), so
 // asking for it sends no request and allocates nothing, as a frame loop needs; and whether X has

@@ -420,6 +420,11 @@ void XClient::SetPixmapProperty(XWindow window, const char* name, XPixmap pixmap
                 pixmap == 0 ? std::vector<long>{} : std::vector<long>{static_cast<long>(pixmap)});
 }
 
+void XClient::SetWindowProperty(XWindow window, const char* name, XWindow value) {
+  SetProperty32(window, name, XA_WINDOW,
+                value == 0 ? std::vector<long>{} : std::vector<long>{static_cast<long>(value)});
+}
+
 void XClient::SetIntegerProperty(XWindow window, const char* name, const std::vector<long>& values) {
   SetProperty32(window, name, XA_INTEGER, values);
 }

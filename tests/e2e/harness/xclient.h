@@ -120,6 +120,9 @@ class XClient {
   // Names a pixmap in a window's property (type PIXMAP, format 32), as a screen-saver host names
   // the screenshot it took; pixmap 0 deletes the property.
   void SetPixmapProperty(XWindow window, const char* name, XPixmap pixmap);
+  // Names a window in a window's property (type WINDOW, format 32), as a window manager names
+  // its virtual root (__SWM_VROOT); window 0 deletes the property.
+  void SetWindowProperty(XWindow window, const char* name, XWindow value);
   // An INTEGER property of format 32 (XScreenSaver's status on the root, say); no values delete
   // it.
   void SetIntegerProperty(XWindow window, const char* name, const std::vector<long>& values);

@@ -3,6 +3,7 @@
 // window, a pixmap, an input-only window), which are named and end with status 2, and hosts
 // destroyed while the preview starts, opens or runs, which end it with status 0. Each ends at
 // once, with nothing for the sanitizers.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -40,6 +41,7 @@ TEST_F(HostWindowsE2E, InsideAHostWindowNothingIsAskedOfTheWindowManager) {
       {"/p", {"/p", std::to_string(host)}, false, false},
       {"-window-id", {"-window-id", HexId(host)}, false, false},
       {"-root in the daemon's window", {"-root"}, true, false},
+      {"-root on the desktop", {"-root"}, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -57,6 +59,58 @@ TEST_F(HostWindowsE2E, InsideAHostWindowNothingIsAskedOfTheWindowManager) {
     else
       EXPECT_TRUE(heard.empty()) << "it asked:" << Joined(heard);
   }
+}
+
+// Run by hand with -root and no host's window, the program draws on the desktop as every hack
+// does: in the root window, or in the virtual root a window manager names (__SWM_VROOT on a
+// top-level window), below every other window; it ends by a signal, as in a host's window.
+TEST_F(HostWindowsE2E, RootWithoutAHostsWindowDrawsOnTheDesktop) {
+  constexpr uint32_t kDesktop = 0x2080C0;
+  const int w = ScreenShape().width, h = ScreenShape().height;
+  x_->PaintRoot(Image{w, h, std::vector<uint32_t>(size_t(w) * h, kDesktop)});
+  // Another program's window, there before the saver: it stays in sight, over the logo.
+  const XWindow other = x_->CreateHostWindow(20, 20, 100, 80, 0xFF0000);
+  for (const bool virtualRoot : {false, true}) {
+    SCOPED_TRACE(virtualRoot ? "a virtual root" : "the root");
+    XWindow desktop = x_->Root();
+    if (virtualRoot) {
+      desktop = x_->CreateHostWindow(0, 0, w, h, kDesktop);
+      x_->SetWindowProperty(desktop, "__SWM_VROOT", desktop);
+    }
+    auto p = Start({"-root"});
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(WaitForFirstFrame(*p)) << p->Stderr();
+    std::vector<WindowInfo> children = x_->ViewableChildren(desktop);
+    auto ours = std::find_if(children.begin(), children.end(), [&](const WindowInfo& c) {
+      return c.id != other && c.width == w && c.height == h && c.x == 0 && c.y == 0;
+    });
+    ASSERT_NE(ours, children.end()) << "no window over the whole desktop";
+    if (!virtualRoot) {
+      // The logo grows out of the desktop's picture, which is gone once the opening is over:
+      // the logo on the background colour, the other window still over it.
+      Image shown;
+      EXPECT_TRUE(WaitFor(
+          [&] {
+            constexpr int kStrip = 150;
+            return x_->Grab(0, w - kStrip, 0, kStrip, h).Count(kDefaultGrey) ==
+                   size_t(kStrip) * h;
+          },
+          kOpeningOver, milliseconds(200)))
+          << "the strip right of the logo never showed the background alone";
+      shown = x_->Grab();
+      KeepPicture(shown, "root-desktop");
+      EXPECT_EQ(shown.Count(0xFF0000), 100u * 80u) << "the other window is covered";
+      EXPECT_GT(shown.Count(kDefaultGrey), size_t(w) * h / 4);
+      EXPECT_GT(size_t(w) * h - shown.Count(kDefaultGrey) - shown.Count(0xFF0000),
+                size_t(w) * h / 20)
+          << "next to no logo";
+    }
+    EXPECT_FALSE(p->WaitExit(kQuiet));
+    p->Signal(SIGTERM);
+    EXPECT_TRUE(EndsWith(*p, "signal 15", kEndLimit));
+    if (virtualRoot) x_->DestroyWindow(desktop);
+  }
+  x_->DestroyWindow(other);
 }
 
 // A daemon's window (XSCREENSAVER_WINDOW) whose desktop picture is stored only as the program
