@@ -17,6 +17,13 @@
 //       paths can be tested on one machine
 //   QRXLOGO_WORKAROUNDS_OFF="name,name"           (platform/workarounds.h, where each is done, once)
 //       the named driver and toolkit workarounds are off, to show the test that needs each
+//   QRXLOGO_GL_NO_DAMAGE=1                        (device, gl_device.cpp, at each device creation)
+//       devices draw every frame whole, as it comes, and swap: the reference that frames drawn
+//       only where they changed are held to
+//   QRXLOGO_GL_NO_COPY_SUB_BUFFER=1               (device, gl_device.cpp, at each device creation)
+//       window devices keep their frames in a framebuffer of their own even where the window can
+//       show a part of its back buffer, so that both ways of showing a partial frame can be
+//       tested on one machine
 //
 // A malformed clock value is named on stderr and ignored (without a start time, the real clocks
 // run); any other value of FORCE_D3D_FAILURE is normal operation.
@@ -33,6 +40,8 @@ inline constexpr char kFakeClockFrozen[] = "QRXLOGO_FAKE_CLOCK_FROZEN";
 inline constexpr char kForceD3DFailure[] = "QRXLOGO_FORCE_D3D_FAILURE";
 inline constexpr char kGlNoClipControl[] = "QRXLOGO_GL_NO_CLIP_CONTROL";
 inline constexpr char kWorkaroundsOff[] = "QRXLOGO_WORKAROUNDS_OFF";
+inline constexpr char kGlNoDamage[] = "QRXLOGO_GL_NO_DAMAGE";
+inline constexpr char kGlNoCopySubBuffer[] = "QRXLOGO_GL_NO_COPY_SUB_BUFFER";
 
 // The switch's value; null when it is unset or empty.
 inline const char* Value(const char* name) {

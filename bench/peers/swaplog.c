@@ -1,13 +1,15 @@
-/* Counts a GL program's presented frames: preloaded into it, wraps glXSwapBuffers and
- * eglSwapBuffers and writes each swap's CLOCK_MONOTONIC time into the file named by
- * QRX_SWAPLOG, which the peer benchmark reads while the program runs. It has no constructor and
- * leaves LD_PRELOAD as it is: under taskset it is loaded into taskset first, and clearing the
- * variable there would keep it from the program taskset starts, whose swaps would go uncounted. */
+/* Counts a GL program's presented frames: preloaded into it, wraps glXSwapBuffers,
+ * eglSwapBuffers and glXCopySubBufferMESA (a program finds that one through glXGetProcAddress,
+ * wrapped too) and writes each frame's CLOCK_MONOTONIC time into the file named by QRX_SWAPLOG,
+ * which the peer benchmark reads while the program runs. It has no constructor and leaves
+ * LD_PRELOAD as it is: under taskset it is loaded into taskset first, and clearing the variable
+ * there would keep it from the program taskset starts, whose swaps would go uncounted. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdint.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
@@ -60,3 +62,27 @@ unsigned eglSwapBuffers(void* display, void* surface) {
   Note();
   return ok;
 }
+
+typedef void (*ProcFn)(void);
+typedef void (*CopySubBufferFn)(void*, unsigned long, int, int, int, int);
+static CopySubBufferFn g_copySubBuffer;
+
+static void CopySubBuffer(void* display, unsigned long drawable, int x, int y, int w, int h) {
+  g_copySubBuffer(display, drawable, x, y, w, h);
+  Note();
+}
+
+static ProcFn Lookup(const char* which, const unsigned char* name) {
+  ProcFn (*next)(const unsigned char*) = (ProcFn(*)(const unsigned char*))dlsym(RTLD_NEXT, which);
+  ProcFn found = next ? next(name) : NULL;
+  if (found && strcmp((const char*)name, "glXCopySubBufferMESA") == 0) {
+    g_copySubBuffer = (CopySubBufferFn)found;
+    return (ProcFn)CopySubBuffer;
+  }
+  return found;
+}
+
+ProcFn glXGetProcAddressARB(const unsigned char* name) {
+  return Lookup("glXGetProcAddressARB", name);
+}
+ProcFn glXGetProcAddress(const unsigned char* name) { return Lookup("glXGetProcAddress", name); }

@@ -101,6 +101,11 @@ class WindowSizeWatch::Filter final : public QAbstractNativeEventFilter {
       if (e->window == m_pWatch->m_window) m_pWatch->m_bGone = true;
       return false;
     }
+    if ((event->response_type & 0x7F) == XCB_EXPOSE) {
+      if (reinterpret_cast<xcb_expose_event_t*>(event)->window == m_pWatch->m_window)
+        ++m_pWatch->m_nExposures;
+      return false;
+    }
     if ((event->response_type & 0x7F) != XCB_CONFIGURE_NOTIFY) return false;
     auto* e = reinterpret_cast<xcb_configure_notify_event_t*>(event);
     if (e->window == m_pWatch->m_window && e->event == e->window) {

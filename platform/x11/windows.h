@@ -26,8 +26,8 @@ std::uint32_t DesktopWindow();
 bool KeepOnTheDesktop(std::uint32_t window);
 
 // Follows one window's size as X reports it (the ConfigureNotify events Qt already receives), so
-// asking for it sends no request and allocates nothing, as a frame loop needs; and whether X has
-// destroyed the window (another program destroying its parent, say).
+// asking for it sends no request and allocates nothing, as a frame loop needs; whether X has
+// destroyed the window (another program destroying its parent, say), and its Expose events.
 class WindowSizeWatch {
  public:
   // Asks X for the size once; Known() is false without X or such a window.
@@ -40,6 +40,8 @@ class WindowSizeWatch {
   int Width() const { return m_nWidth; }
   int Height() const { return m_nHeight; }
   bool Gone() const { return m_bGone; }
+  // Expose events X sent the window (on Qt's connection) so far.
+  unsigned Exposures() const { return m_nExposures; }
 
  private:
   class Filter;
@@ -48,6 +50,7 @@ class WindowSizeWatch {
   bool m_bGone = false;
   int m_nWidth = 0;
   int m_nHeight = 0;
+  unsigned m_nExposures = 0;
   Filter* m_pFilter = nullptr;
 };
 

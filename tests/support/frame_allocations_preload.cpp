@@ -1,5 +1,5 @@
 // Preloaded into the real program (LD_PRELOAD) to count the heap allocations its frames make: the
-// frames are counted at glXSwapBuffers, and over a stretch of them every malloc, calloc and
+// frames are counted at glXSwapBuffers and glXCopySubBufferMESA, and over a stretch of them every malloc, calloc and
 // realloc is counted by thread and, on the drawing (main) thread, by whether the OpenGL driver
 // made it inside a GL call. Under AddressSanitizer, whose allocator is in the program itself, the
 // sanitizer's allocation hook counts instead of the interposed functions.
@@ -183,11 +183,12 @@ void* realloc(void* p, size_t size) {
   return __libc_realloc(p, size);
 }
 
-// A frame is over when it is handed to the window.
-void glXSwapBuffers(void* display, unsigned long drawable) {
-  using SwapFn = void (*)(void*, unsigned long);
-  static const auto next = reinterpret_cast<SwapFn>(dlsym(RTLD_NEXT, "glXSwapBuffers"));
-  if (next != nullptr) next(display, drawable);
+}  // extern "C"
+
+namespace {
+
+// A frame is over when it is handed to the window: swapped, or a part of it copied.
+void FrameShown() {
   if (!IsMainThread() || g_stretch.counted == -2) return;
   const long now = NowMs();
   if (g_stretch.firstSwapMs < 0) g_stretch.firstSwapMs = now;
@@ -204,5 +205,43 @@ void glXSwapBuffers(void* display, unsigned long drawable) {
   WriteReport(g_stretch.counted, now - g_stretch.startMs);
   g_stretch.counted = -2;
 }
+
+using CopySubBufferFn = void (*)(void*, unsigned long, int, int, int, int);
+CopySubBufferFn g_copySubBuffer = nullptr;
+
+void CopySubBuffer(void* display, unsigned long drawable, int x, int y, int width, int height) {
+  g_copySubBuffer(display, drawable, x, y, width, height);
+  FrameShown();
+}
+
+// The program finds glXCopySubBufferMESA through GLX's lookup, so that is where it is wrapped.
+using ProcFn = void (*)();
+ProcFn Lookup(const char* name, const unsigned char* procName) {
+  using GetProcFn = ProcFn (*)(const unsigned char*);
+  const auto next = reinterpret_cast<GetProcFn>(dlsym(RTLD_NEXT, name));
+  ProcFn found = next != nullptr ? next(procName) : nullptr;
+  if (found != nullptr &&
+      std::strcmp(reinterpret_cast<const char*>(procName), "glXCopySubBufferMESA") == 0) {
+    g_copySubBuffer = reinterpret_cast<CopySubBufferFn>(found);
+    return reinterpret_cast<ProcFn>(&CopySubBuffer);
+  }
+  return found;
+}
+
+}  // namespace
+
+extern "C" {
+
+void glXSwapBuffers(void* display, unsigned long drawable) {
+  using SwapFn = void (*)(void*, unsigned long);
+  static const auto next = reinterpret_cast<SwapFn>(dlsym(RTLD_NEXT, "glXSwapBuffers"));
+  if (next != nullptr) next(display, drawable);
+  FrameShown();
+}
+
+ProcFn glXGetProcAddressARB(const unsigned char* name) {
+  return Lookup("glXGetProcAddressARB", name);
+}
+ProcFn glXGetProcAddress(const unsigned char* name) { return Lookup("glXGetProcAddress", name); }
 
 }  // extern "C"

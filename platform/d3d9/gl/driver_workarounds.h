@@ -37,6 +37,15 @@ bool DrawableSizeStandInKept();
 // Off, Clear clears the depth alone.
 inline constexpr char kPackedDepthStencilClear[] = "packed-depth-stencil-clear";
 
+// ---- unknown-back-buffer -----------------------------------------------------------------------
+// After a swap the window's back buffer may hold anything: GLX_EXT_buffer_age is listed by
+// Mesa's GLX but answers 0 after every swap, so a frame cannot be built on the one before it
+// there. Where the server offers GLX_MESA_copy_sub_buffer (Mesa's drivers, software or not), the
+// device shows just the changed rectangles of the back buffer with glXCopySubBufferMESA, which
+// leaves it as it was; elsewhere a frame drawn only where it changed is kept in a framebuffer of
+// the device's own and copied whole to the window. Done in gl_context_glx.cpp (the copy),
+// gl_device.cpp (the choice of framebuffer) and gl_device_frame.cpp (Present).
+
 // ---- unpaced-swap ------------------------------------------------------------------------------
 // Where vsync is not honoured (Xvfb, some drivers) a swap with interval 1 returns at once, and
 // some report no refresh rate at all: a 1 ms frame timer would then burn the CPU and frames would

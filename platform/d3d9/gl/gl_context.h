@@ -26,6 +26,13 @@ class GlSurfaceHost {
   virtual void SwapBuffers() = 0;
   // The window's screen refresh rate in Hz as the system reports it (0: unknown); 0 offscreen.
   virtual double RefreshRateHz() const = 0;
+  // Window hosts where the server offers it: shows a rectangle of the back buffer (bottom-left
+  // origin) and leaves the back buffer as it was, which a swap does not promise.
+  virtual bool CanCopySubBuffer() const { return false; }
+  virtual void CopySubBuffer(int /*x*/, int /*y*/, int /*width*/, int /*height*/) {}
+  // Window hosts: whether X asked for the window to be drawn again (a window that covered it
+  // went) since the last call.
+  virtual bool TakeExposed() { return false; }
 
  protected:
   virtual bool IsCurrent() const = 0;

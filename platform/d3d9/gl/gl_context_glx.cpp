@@ -22,6 +22,7 @@ namespace {
 using CreateContextAttribs = GLXContext (*)(Display*, GLXFBConfig, GLXContext, Bool, const int*);
 using SwapIntervalExt = void (*)(Display*, GLXDrawable, int);
 using SwapIntervalMesa = int (*)(unsigned);
+using CopySubBufferMesa = void (*)(Display*, GLXDrawable, int, int, int, int);
 
 // GLX_ARB_create_context and GLX_ARB_create_context_profile.
 constexpr int kContextMajor = 0x2091, kContextMinor = 0x2092, kContextFlags = 0x2094;
@@ -59,6 +60,21 @@ class GlxWindowHost final : public WindowHostBase {
     glXDestroyContext(m_display, m_context);
   }
 
+  void FindCopySubBuffer() {
+    const char* extensions = glXQueryExtensionsString(m_display, DefaultScreen(m_display));
+    if (HasExtension(extensions, "GLX_MESA_copy_sub_buffer"))
+      m_copySubBuffer = Entry<CopySubBufferMesa>("glXCopySubBufferMESA");
+    DeviceTrace("partial presents %s", m_copySubBuffer != nullptr ? "by glXCopySubBufferMESA"
+                                                                  : "unavailable");
+  }
+  bool CanCopySubBuffer() const override { return m_copySubBuffer != nullptr; }
+  void CopySubBuffer(int x, int y, int width, int height) override {
+    // As a swap: nothing for a window that shows nothing.
+    if (m_window.isNull() || !m_window->isExposed()) return;
+    m_copySubBuffer(m_display, m_drawable, x, y, width, height);
+    NoteShown();
+  }
+
   void SetSwapInterval(int interval) {
     const char* extensions = glXQueryExtensionsString(m_display, DefaultScreen(m_display));
     if (HasExtension(extensions, "GLX_EXT_swap_control")) {
@@ -84,6 +100,7 @@ class GlxWindowHost final : public WindowHostBase {
   Display* m_display;
   GLXContext m_context;
   GLXDrawable m_drawable;
+  CopySubBufferMesa m_copySubBuffer = nullptr;
 };
 
 // The window's own visual's configuration for the device; without one (a window whose visual GLX
@@ -136,6 +153,7 @@ std::unique_ptr<GlSurfaceHost> CreateGlxWindowHost(QWindow* window, bool vsync, 
     return nullptr;
   }
   host->SetSwapInterval(vsync ? 1 : 0);
+  host->FindCopySubBuffer();
   return host;
 }
 

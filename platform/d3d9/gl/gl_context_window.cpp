@@ -37,10 +37,24 @@ void WindowHostBase::SwapBuffers() {
   // Skips the copy to the X server for a window that shows nothing.
   if (m_window.isNull() || !m_window->isExposed()) return;
   SwapShownBuffers();
+  NoteShown();
+}
+
+void WindowHostBase::NoteShown() {
+  // A partial copy to the window counts too: the frame has reached the screen.
   if (!m_bSwapped) {
     m_bSwapped = true;
     DeviceTrace("the window's first frame is swapped to the screen");
   }
+}
+
+bool WindowHostBase::TakeExposed() {
+  // Without X's events (another platform) every frame counts as exposed.
+  if (m_size == nullptr) return true;
+  const unsigned now = m_size->Exposures();
+  const bool exposed = now != m_exposuresSeen;
+  m_exposuresSeen = now;
+  return exposed;
 }
 
 double WindowHostBase::RefreshRateHz() const {

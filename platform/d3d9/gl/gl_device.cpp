@@ -3,6 +3,7 @@
 #include "platform/d3d9/gl/gl_device.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <string>
 #include <thread>
@@ -24,6 +25,9 @@ void DrainGlErrors() {
 
 bool ClipControlAllowed() { return !test_switches::IsOn(test_switches::kGlNoClipControl); }
 
+// The most draws a frame is expected to have: storage for them is made with the device.
+constexpr size_t kExpectedDraws = 512;
+
 }  // namespace
 
 // ---- Creation ----------------------------------------------------------------------------------
@@ -38,7 +42,8 @@ GlDevice::GlDevice(IDirect3D9* d3d, std::unique_ptr<GlSurfaceHost> host, UINT wi
       m_depth16(pp.AutoDepthStencilFormat == D3DFMT_D16),
       m_pacePresents(m_host->IsWindow() &&
                      pp.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE &&
-                     WorkaroundOn(kUnpacedSwap)) {
+                     WorkaroundOn(kUnpacedSwap)),
+      m_tracking(!test_switches::IsOn(test_switches::kGlNoDamage)) {
   m_d3d->AddRef();
   SetDefaultStates();
 }
@@ -85,7 +90,15 @@ HRESULT GlDevice::InitGl() {
                                                        : "remapped in the vertex shader");
   // The variant for untextured drawing is built now, so a context that cannot run our shaders
   // is refused here rather than at the first draw.
-  if (SelectVariant() == nullptr) return D3DERR_NOTAVAILABLE;
+  {
+    DrawState defaults;
+    for (int i = 0; i < kDrawRenderStateCount; ++i)
+      defaults.renderStates[i] = m_renderStates[kDrawRenderStates[i]];
+    std::memcpy(defaults.stageStates, m_stageStates[0], sizeof defaults.stageStates);
+    if (SelectVariant(defaults, false, false) == nullptr) return D3DERR_NOTAVAILABLE;
+  }
+  m_draws.reserve(kExpectedDraws);
+  m_previousDraws.reserve(kExpectedDraws);
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_maxTextureSize);
   glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &m_maxRenderbuffer);
   if (!m_host->IsWindow() && (m_width > static_cast<UINT>(m_maxRenderbuffer) ||
@@ -116,11 +129,17 @@ HRESULT GlDevice::InitGl() {
     m_defaultHasStencil = stencilBits > 0 && WorkaroundOn(kPackedDepthStencilClear);
     DeviceTrace("the window's framebuffer has %d depth and %d stencil bits", depthBits,
                 stencilBits);
+    // Where the window can show a rectangle and keep its back buffer, frames draw there;
+    // elsewhere a tracked frame is kept in our own framebuffer (driver workaround
+    // unknown-back-buffer).
+    m_copyPresents = m_tracking && m_host->CanCopySubBuffer() &&
+                     !test_switches::IsOn(test_switches::kGlNoCopySubBuffer);
   } else {
     if (!EnsureOffscreenTarget()) return D3DERR_OUTOFVIDEOMEMORY;
     m_target = m_fbo.get();
   }
-  m_dirty |= kDirtyRaster | kDirtySampler;
+  m_rasterValid = false;
+  m_samplerValid = false;
   CheckGlError("device creation");
   return D3D_OK;
 }
@@ -204,8 +223,9 @@ bool GlDevice::EnsureOffscreenTarget() {
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glClearDepth(1.0);
   glClear(GL_COLOR_BUFFER_BIT | (m_autoDepth ? GL_DEPTH_BUFFER_BIT : 0));
-  m_dirty |= kDirtyRaster;  // the masks changed
+  m_rasterValid = false;  // the masks changed
   m_frameOpen = false;
+  m_previousValid = false;  // a new framebuffer holds no frame
   return true;
 }
 
@@ -219,7 +239,11 @@ bool GlDevice::BindFrameTarget() {
     int ww = 0, wh = 0;
     const bool sameSize = m_host->WindowPixelSize(&ww, &wh) && ww == static_cast<int>(m_width) &&
                           wh == static_cast<int>(m_height);
-    const bool needOwn = !sameSize || (m_autoDepth && !m_defaultHasDepth);
+    m_windowWidth = ww;
+    m_windowHeight = wh;
+    // A tracked frame needs a back buffer that still holds the frame before it.
+    const bool needOwn = !sameSize || (m_autoDepth && !m_defaultHasDepth) ||
+                         (m_tracking && !m_copyPresents);
     m_target = needOwn && EnsureOffscreenTarget() ? m_fbo.get() : m_host->DefaultFramebuffer();
   }
   glBindFramebuffer(GL_FRAMEBUFFER, m_target);
@@ -246,6 +270,7 @@ HRESULT GlDevice::ResizeBackBuffer(UINT Width, UINT Height) {
   m_width = Width;
   m_height = Height;
   m_frameOpen = false;
+  m_previousValid = false;
   if (m_host->IsWindow()) {
     m_target = m_host->DefaultFramebuffer();
     return D3D_OK;
@@ -273,6 +298,23 @@ HRESULT GlDevice::Clear(DWORD Count, const RECT* pRects, DWORD Flags, D3DCOLOR C
     return D3DERR_INVALIDCALL;
   }
   if (!BindFrameTarget()) return D3DERR_INVALIDCALL;
+  // A frame that starts by clearing the whole back buffer is kept until Present and drawn where
+  // it differs from the frame before.
+  const bool full = Count == 0 && (Flags & D3DCLEAR_TARGET) != 0 &&
+                    (!m_autoDepth || (Flags & D3DCLEAR_ZBUFFER) != 0);
+  if (m_tracking && m_mode == FrameMode::kIdle && full) {
+    m_clear = FrameClear{Flags, Color, Z};
+    m_mode = FrameMode::kRecording;
+    return D3D_OK;
+  }
+  FlushToImmediate();
+  m_mode = FrameMode::kImmediate;
+  ExecuteClear(Count, pRects, Flags, Color, Z, false);
+  return D3D_OK;
+}
+
+void GlDevice::ExecuteClear(DWORD Count, const RECT* pRects, DWORD Flags, D3DCOLOR Color, float Z,
+                            bool scissored) {
   GLbitfield bits = 0;
   if (Flags & D3DCLEAR_TARGET) {
     const ColorF c = FromD3DColor(Color);
@@ -289,13 +331,16 @@ HRESULT GlDevice::Clear(DWORD Count, const RECT* pRects, DWORD Flags, D3DCOLOR C
       bits |= GL_STENCIL_BUFFER_BIT;
     }
   }
-  if (bits == 0) return D3D_OK;
+  if (bits == 0) return;
   // D3D's Clear ignores the write masks; GL's obeys them, so open them for the clear.
   ApplyClearColorMask();
   glDepthMask(GL_TRUE);
+  m_rasterValid = false;  // the next draw sets its masks again
   const int w = static_cast<int>(m_width);
   const int h = static_cast<int>(m_height);
-  if (Count == 0) {
+  if (scissored) {
+    glClear(bits);  // within the damage's rectangle
+  } else if (Count == 0) {
     glDisable(GL_SCISSOR_TEST);  // the viewport is the whole back buffer
     glClear(bits);
   } else {
@@ -311,10 +356,7 @@ HRESULT GlDevice::Clear(DWORD Count, const RECT* pRects, DWORD Flags, D3DCOLOR C
     }
     glDisable(GL_SCISSOR_TEST);
   }
-  ApplyDrawColorMask();
-  glDepthMask(m_renderStates[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
   CheckGlError("Clear");
-  return D3D_OK;
 }
 
 HRESULT GlDevice::BeginScene() {
@@ -333,40 +375,25 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const void*) {
   // Source and destination rectangles, the override window and the dirty region are not
   // supported: the whole back buffer always goes to the whole window (the saver passes none).
   if (m_inScene) return D3DERR_INVALIDCALL;
-  if (!m_host->IsWindow()) {
-    if (MakeCurrent()) glFlush();
+  if (!MakeCurrent()) {
+    if (m_host->IsWindow()) return D3DERR_INVALIDCALL;  // the window is gone
     m_frameOpen = false;
     return D3D_OK;
   }
-  if (!MakeCurrent()) return D3DERR_INVALIDCALL;  // the window is gone
-  const GLuint shown = m_host->DefaultFramebuffer();
-  if (m_target != shown) {
-    int ww = 0, wh = 0;
-    if (m_host->WindowPixelSize(&ww, &wh) && ww > 0 && wh > 0) {
-      const auto w = static_cast<GLint>(m_width), h = static_cast<GLint>(m_height);
-      glBindFramebuffer(GL_READ_FRAMEBUFFER, m_target);
-      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shown);
-      glDisable(GL_SCISSOR_TEST);
-      ApplyClearColorMask();
-      glBlitFramebuffer(0, 0, w, h, 0, 0, ww, wh, GL_COLOR_BUFFER_BIT,
-                        ww == w && wh == h ? GL_NEAREST : GL_LINEAR);
-      ApplyDrawColorMask();
-    }
+  if (m_mode == FrameMode::kRecording) {
+    ReplayFrame();
+  } else {
+    // Drawn as it came: what the back buffer holds is not a frame the next can build on.
+    m_previousValid = false;
+    m_frameWhole = true;
   }
-  // D3DPRESENT_INTERVAL_DEFAULT shows at most one frame per refresh. Swap interval 1 gives that
-  // where vsync works; elsewhere we wait ourselves until a deadline on a steady grid (driver
-  // workaround unpaced-swap). The frame goes to the driver first, so a renderer that draws on
-  // threads of its own finishes it meanwhile. INTERVAL_IMMEDIATE presents at once.
-  if (m_pacePresents) {
-    const auto period = PresentPacer::RefreshPeriod(m_host->RefreshRateHz());
-    const auto now = PresentPacer::Clock::now();
-    const auto showAt = m_pacer.ShowAt(now, period);
-    if (showAt > now) {
-      glFlush();
-      std::this_thread::sleep_until(showAt);
-    }
+  m_mode = FrameMode::kIdle;
+  if (!m_host->IsWindow()) {
+    glFlush();
+    m_frameOpen = false;
+    return D3D_OK;
   }
-  m_host->SwapBuffers();
+  PresentToWindow();
   m_frameOpen = false;
   CheckGlError("Present");
   return D3D_OK;
@@ -412,6 +439,7 @@ HRESULT GlDevice::GetBackBufferData(IDirect3DSurface9* pDestSurface) {
     return D3DERR_INVALIDCALL;
   }
   if (!MakeCurrent()) return D3DERR_INVALIDCALL;
+  FlushToImmediate();  // what the frame has kept is in the back buffer before it is read
   glBindFramebuffer(GL_READ_FRAMEBUFFER, m_target);
   glReadBuffer(m_target == 0 ? GL_BACK : GL_COLOR_ATTACHMENT0);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);

@@ -5,13 +5,17 @@
 // Index: gl_device.cpp   creation, render targets, Clear/BeginScene/EndScene/Present, read-backs
 //        gl_device_state.cpp  Set*/Get* states and resource creation
 //        gl_device_draw.cpp   DrawPrimitive: pushing the state to GL
+//        gl_device_frame.cpp  the frame kept until Present, drawn and shown where it changed
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/d3d9/gl/gl_context.h"
+#include "platform/d3d9/gl/gl_damage.h"
+#include "platform/d3d9/gl/gl_frame_record.h"
 #include "platform/d3d9/gl/gl_refcounted.h"
 #include "platform/d3d9/gl/gl_resources.h"
 #include "platform/d3d9/gl/gl_shaders.h"
@@ -71,10 +75,17 @@ class GlDevice final : public RefCounted<IDirect3DDevice9> {
 
   // For the resources: their GL objects belong to this device's context.
   bool MakeCurrent() { return m_host->MakeCurrent(); }
+  // A resource about to change (locked for writing): a draw kept for Present that uses it is
+  // drawn now, with what it holds now.
+  void BeforeResourceChange(const void* resource);
   // A resource being destroyed: drop every binding that still points at it.
   void ForgetResource(const void* resource);
 
   bool UsesClipControl() const { return m_depthRange == DepthRange::kClipControl; }
+  // The last frame Present drew: whole, or only the damage's rectangles (none when nothing
+  // changed).
+  bool LastFrameWhole() const { return m_frameWhole; }
+  const DamageRegion& LastDamage() const { return m_damage; }
 
  private:
   static constexpr DWORD kMaxLights = 8;
@@ -83,25 +94,16 @@ class GlDevice final : public RefCounted<IDirect3DDevice9> {
   static constexpr DWORD kStageStateCount = 33;
   static constexpr DWORD kSamplerStateCount = 14;
 
-  // Which groups of uniforms (kept per program variant) and of GL state (kept per context)
-  // changed since they were last sent.
-  enum Dirty : std::uint32_t {
-    kDirtyTransforms = 1u << 0,
-    kDirtyLight = 1u << 1,
-    kDirtyMaterial = 1u << 2,
-    kDirtyLightingStates = 1u << 3,
-    kDirtyProgramAll = 0x0Fu,
-    kDirtyRaster = 1u << 5,
-    kDirtySampler = 1u << 6,
-    kDirtyAll = 0x7Fu,
-  };
-
   // A program for one combination of vertex inputs, lighting and fragment-stage states, built
-  // the first time it is drawn.
+  // the first time it is drawn, with the uniform values it was last given.
   struct Variant {
     std::uint64_t key = 0;
     FixedFunctionProgram program;
-    std::uint32_t dirty = kDirtyProgramAll;
+    bool uploaded = false;
+    D3DMATRIX world{}, view{}, projection{};
+    D3DLIGHT9 light{};
+    D3DMATERIAL9 material{};
+    DWORD ambient = 0;
   };
   static constexpr int kMaxVariants = 16;
 
@@ -115,18 +117,30 @@ class GlDevice final : public RefCounted<IDirect3DDevice9> {
   // context is gone.
   bool BindFrameTarget();
   bool EnsureOffscreenTarget();
-  void ApplyRasterState();
-  void ApplySamplerState();
-  // The variant for the current stage and specular states, made current; null if it cannot
-  // be built.
-  Variant* SelectVariant();
-  void MarkProgramsDirty(std::uint32_t groups);
-  void UploadTransforms(const FixedFunctionProgram& p);
+  void ApplyRasterState(const DrawState& s);
+  void ApplySamplerState(const DrawState& s);
+  // The device's current state as a draw of the stream's vertices would use it.
+  void CaptureState(D3DPRIMITIVETYPE type, UINT start, UINT primitives, DrawState* s) const;
+  // The variant for the draw's inputs and states, made current; null if it cannot be built.
+  Variant* SelectVariant(const DrawState& s, bool hasNormal, bool hasDiffuse);
+  void UploadTransforms(const FixedFunctionProgram& p, const DrawState& s);
   // The light that is lit: the lowest-numbered enabled one, or none.
   const D3DLIGHT9* LitLight() const;
-  void UploadLight(const FixedFunctionProgram& p);
-  void UploadMaterial(const FixedFunctionProgram& p);
-  void UploadLightingStates(const FixedFunctionProgram& p);
+  void UploadLight(const FixedFunctionProgram& p, const DrawState& s);
+  void UploadMaterial(const FixedFunctionProgram& p, const DrawState& s);
+  void UploadLightingStates(const FixedFunctionProgram& p, const DrawState& s);
+  // Pushes a draw's states to GL and draws it, into whatever scissor is set.
+  void Execute(const DrawRecord& r);
+  // A clear of the whole back buffer, or of pRects; within the scissor set when `scissored`.
+  void ExecuteClear(DWORD count, const RECT* rects, DWORD flags, D3DCOLOR color, float z,
+                    bool scissored);
+  // Draws what the frame kept: all of it where the previous frame's pixels cannot be relied on,
+  // else only the draws over the damage, each rectangle cleared and drawn within its scissor.
+  void ReplayFrame();
+  // Draws what the frame has kept so far, whole, and draws the rest of it at once.
+  void FlushToImmediate();
+  // Shows the frame in the window: the damaged rectangles or all of it.
+  void PresentToWindow();
   void CheckGlError(const char* where);
 
   // Context first: it must outlive every GL object below.
@@ -138,6 +152,8 @@ class GlDevice final : public RefCounted<IDirect3DDevice9> {
   bool m_autoDepth;
   bool m_depth16;
   bool m_pacePresents;  // D3DPRESENT_INTERVAL_DEFAULT / ONE on a window
+  bool m_tracking;      // frames draw only what changed (off: a test's reference)
+  bool m_copyPresents = false;  // the window shows rectangles of its back buffer, which stays
 
   DepthRange m_depthRange = DepthRange::kShaderRemap;
   Variant m_variants[kMaxVariants];
@@ -153,6 +169,24 @@ class GlDevice final : public RefCounted<IDirect3DDevice9> {
   bool m_defaultHasStencil = false;  // unused by the device, but cleared with the depth
   GLuint m_target = 0;               // the framebuffer the back buffer lives in
   bool m_frameOpen = false;          // m_target was chosen for the frame under way
+  int m_windowWidth = 0, m_windowHeight = 0;  // the window's size at this frame's start
+
+  // The frame's draws, kept until Present when it began with a full clear (recording), or drawn
+  // as they come (immediate). Both lists keep their storage from frame to frame.
+  enum class FrameMode { kIdle, kRecording, kImmediate };
+  FrameMode m_mode = FrameMode::kIdle;
+  FrameClear m_clear;
+  std::vector<DrawRecord> m_draws;
+  DrawRecord m_immediate;
+  // The last recorded frame, which m_target holds while m_previousValid.
+  std::vector<DrawRecord> m_previousDraws;
+  FrameClear m_previousClear;
+  bool m_previousValid = false;
+  GLuint m_previousTarget = 0;
+  int m_previousWindowWidth = 0, m_previousWindowHeight = 0;
+  DamageRegion m_damage;
+  bool m_frameWhole = true;  // the last replayed frame was drawn whole
+  DWORD m_keyStates[kRenderStateCount] = {};  // a draw's render states where the keys read them
 
   // Device state
   DWORD m_renderStates[kRenderStateCount] = {};
@@ -171,8 +205,12 @@ class GlDevice final : public RefCounted<IDirect3DDevice9> {
   UINT m_streamStride = 0;
   DWORD m_fvf = 0;
   bool m_inScene = false;
-  std::uint32_t m_dirty = kDirtyRaster | kDirtySampler;  // context state; uniforms: per variant
-  bool m_hasNormal = false;  // the current vertex format's inputs, for the program variant
+  // The context's raster and sampler states as last set from a draw.
+  bool m_rasterValid = false;
+  DWORD m_appliedRaster[8] = {};
+  bool m_samplerValid = false;
+  DWORD m_appliedSampler[kDrawSamplerStateCount] = {};
+  bool m_hasNormal = false;  // the vertex array's inputs, for the program variant
   bool m_hasDiffuse = false;
 
   // What the vertex array currently points at.

@@ -1,6 +1,8 @@
-// DrawPrimitive: checks the draw, pushes the states that changed since the last draw to GL and
-// the shader's uniforms, and draws. Nothing here allocates.
+// DrawPrimitive: checks the draw and keeps it for Present, or draws it at once: pushes the states
+// that differ from the last draw's to GL and the shader's uniforms, and draws. Nothing here
+// allocates once the frame's storage has grown to its largest frame.
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <string>
 
@@ -43,13 +45,27 @@ void Uniform4(GLint location, const D3DCOLORVALUE& c) { glUniform4f(location, c.
 
 const void* ByteOffset(std::uintptr_t offset) { return reinterpret_cast<const void*>(offset); }
 
+// Where kDrawRenderStates keeps D3DRS_AMBIENT and D3DRS_SPECULARENABLE.
+constexpr int SlotOf(D3DRENDERSTATETYPE state) {
+  for (int i = 0; i < kDrawRenderStateCount; ++i)
+    if (kDrawRenderStates[i] == state) return i;
+  return -1;
+}
+constexpr int kAmbientSlot = SlotOf(D3DRS_AMBIENT);
+constexpr int kSpecularSlot = SlotOf(D3DRS_SPECULARENABLE);
+static_assert(SlotOf(D3DRS_ZENABLE) == 0 && SlotOf(D3DRS_ZWRITEENABLE) == 1 &&
+              SlotOf(D3DRS_ZFUNC) == 2 && SlotOf(D3DRS_CULLMODE) == 3 &&
+              SlotOf(D3DRS_ALPHABLENDENABLE) == 4 && SlotOf(D3DRS_SRCBLEND) == 5 &&
+              SlotOf(D3DRS_DESTBLEND) == 6 && SlotOf(D3DRS_BLENDOP) == 7);
+
 }  // namespace
 
-void GlDevice::UploadTransforms(const FixedFunctionProgram& p) {
+void GlDevice::UploadTransforms(const FixedFunctionProgram& p, const DrawState& s) {
   D3DXMATRIX worldView;
-  D3DXMatrixMultiply(&worldView, &m_world, &m_view);
+  D3DXMatrixMultiply(&worldView, static_cast<const D3DXMATRIX*>(&s.world),
+                     static_cast<const D3DXMATRIX*>(&s.view));
   UploadMatrix4(p.worldView, worldView);
-  UploadMatrix4(p.projection, m_projection);
+  UploadMatrix4(p.projection, s.projection);
   float normal[3][3];
   NormalMatrix(worldView, normal);
   UploadMatrix3(p.normalMatrix, normal);
@@ -62,10 +78,10 @@ const D3DLIGHT9* GlDevice::LitLight() const {
   return nullptr;
 }
 
-void GlDevice::UploadLight(const FixedFunctionProgram& p) {
-  const D3DLIGHT9* light = LitLight();
-  if (light == nullptr) return;
-  const auto& v = m_view.m;
+void GlDevice::UploadLight(const FixedFunctionProgram& p, const DrawState& s) {
+  if (!s.lit) return;
+  const D3DLIGHT9* light = &s.light;
+  const auto& v = s.view.m;
   const D3DVECTOR& pos = light->Position;
   const D3DVECTOR& d = light->Direction;
   // Position is given in world space: (pos, 1) x View.
@@ -90,23 +106,26 @@ void GlDevice::UploadLight(const FixedFunctionProgram& p) {
   glUniform3f(p.lightAttenuation, light->Attenuation0, light->Attenuation1, light->Attenuation2);
 }
 
-void GlDevice::UploadMaterial(const FixedFunctionProgram& p) {
-  Uniform4(p.matDiffuse, m_material.Diffuse);
-  Uniform4(p.matAmbient, m_material.Ambient);
-  Uniform4(p.matSpecular, m_material.Specular);
-  Uniform4(p.matEmissive, m_material.Emissive);
-  glUniform1f(p.matPower, m_material.Power);
+void GlDevice::UploadMaterial(const FixedFunctionProgram& p, const DrawState& s) {
+  Uniform4(p.matDiffuse, s.material.Diffuse);
+  Uniform4(p.matAmbient, s.material.Ambient);
+  Uniform4(p.matSpecular, s.material.Specular);
+  Uniform4(p.matEmissive, s.material.Emissive);
+  glUniform1f(p.matPower, s.material.Power);
 }
 
-void GlDevice::UploadLightingStates(const FixedFunctionProgram& p) {
-  const ColorF ambient = FromD3DColor(m_renderStates[D3DRS_AMBIENT]);
+void GlDevice::UploadLightingStates(const FixedFunctionProgram& p, const DrawState& s) {
+  const ColorF ambient = FromD3DColor(s.renderStates[kAmbientSlot]);
   glUniform3f(p.globalAmbient, ambient.r, ambient.g, ambient.b);
 }
 
-GlDevice::Variant* GlDevice::SelectVariant() {
-  const FragmentKey key = MakeFragmentKey(
-      m_texture != nullptr, m_renderStates[D3DRS_SPECULARENABLE] != FALSE, m_stageStates[0]);
-  const VertexKey vertexKey = MakeVertexKey(m_renderStates, m_hasNormal, m_hasDiffuse, LitLight());
+GlDevice::Variant* GlDevice::SelectVariant(const DrawState& s, bool hasNormal, bool hasDiffuse) {
+  for (int i = 0; i < kDrawRenderStateCount; ++i)
+    m_keyStates[kDrawRenderStates[i]] = s.renderStates[i];
+  const FragmentKey key =
+      MakeFragmentKey(s.texture != 0, s.renderStates[kSpecularSlot] != FALSE, s.stageStates);
+  const VertexKey vertexKey =
+      MakeVertexKey(m_keyStates, hasNormal, hasDiffuse, s.lit ? &s.light : nullptr);
   // The fragment key takes the low 34 bits.
   const std::uint64_t packed = key.Packed() | std::uint64_t{vertexKey.Packed()} << 40;
   if (m_currentVariant != nullptr && m_currentVariant->key == packed) return m_currentVariant;
@@ -128,7 +147,7 @@ GlDevice::Variant* GlDevice::SelectVariant() {
     }
     v.program = std::move(program);
     v.key = packed;
-    v.dirty = kDirtyProgramAll;
+    v.uploaded = false;
     if (slot == m_variantCount) ++m_variantCount;
     found = &v;
   }
@@ -137,19 +156,22 @@ GlDevice::Variant* GlDevice::SelectVariant() {
   return found;
 }
 
-void GlDevice::ApplyRasterState() {
-  const DWORD* rs = m_renderStates;
-  if (m_autoDepth && rs[D3DRS_ZENABLE] != D3DZB_FALSE) {
+void GlDevice::ApplyRasterState(const DrawState& s) {
+  const DWORD* rs = s.renderStates;  // the first 8 of kDrawRenderStates, in that order
+  if (m_rasterValid && std::memcmp(m_appliedRaster, rs, sizeof m_appliedRaster) == 0) return;
+  std::memcpy(m_appliedRaster, rs, sizeof m_appliedRaster);
+  m_rasterValid = true;
+  if (m_autoDepth && rs[0] != D3DZB_FALSE) {
     glEnable(GL_DEPTH_TEST);
-    glDepthFunc(CompareFunc(rs[D3DRS_ZFUNC]));
+    glDepthFunc(CompareFunc(rs[2]));
   } else {
     glDisable(GL_DEPTH_TEST);
   }
-  glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
-  ApplyCullMode(rs[D3DRS_CULLMODE]);
-  if (rs[D3DRS_ALPHABLENDENABLE]) {
+  glDepthMask(rs[1] ? GL_TRUE : GL_FALSE);
+  ApplyCullMode(rs[3]);
+  if (rs[4]) {
     glEnable(GL_BLEND);
-    glBlendFunc(BlendFactor(rs[D3DRS_SRCBLEND]), BlendFactor(rs[D3DRS_DESTBLEND]));
+    glBlendFunc(BlendFactor(rs[5]), BlendFactor(rs[6]));
     glBlendEquation(GL_FUNC_ADD);
   } else {
     glDisable(GL_BLEND);
@@ -157,15 +179,49 @@ void GlDevice::ApplyRasterState() {
   ApplyDrawColorMask();
 }
 
-void GlDevice::ApplySamplerState() {
-  const DWORD* ss = m_samplerStates[0];
-  const GLuint s = m_sampler.get();
-  glSamplerParameteri(s, GL_TEXTURE_WRAP_S, static_cast<GLint>(AddressMode(ss[D3DSAMP_ADDRESSU])));
-  glSamplerParameteri(s, GL_TEXTURE_WRAP_T, static_cast<GLint>(AddressMode(ss[D3DSAMP_ADDRESSV])));
-  glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER,
+void GlDevice::ApplySamplerState(const DrawState& s) {
+  const DWORD* ss = s.samplerStates;
+  if (m_samplerValid && std::memcmp(m_appliedSampler, ss, sizeof m_appliedSampler) == 0) return;
+  std::memcpy(m_appliedSampler, ss, sizeof m_appliedSampler);
+  m_samplerValid = true;
+  const GLuint sampler = m_sampler.get();
+  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S,
+                      static_cast<GLint>(AddressMode(ss[D3DSAMP_ADDRESSU])));
+  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T,
+                      static_cast<GLint>(AddressMode(ss[D3DSAMP_ADDRESSV])));
+  glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER,
                       static_cast<GLint>(MagFilter(ss[D3DSAMP_MAGFILTER])));
-  glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER,
+  glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER,
                       static_cast<GLint>(MinFilter(ss[D3DSAMP_MINFILTER], ss[D3DSAMP_MIPFILTER])));
+}
+
+void GlDevice::CaptureState(D3DPRIMITIVETYPE type, UINT start, UINT primitives,
+                            DrawState* s) const {
+  std::memset(static_cast<void*>(s), 0, sizeof *s);  // the padding inside the members too
+  s->buffer = m_stream->Serial();
+  s->bufferVersion = m_stream->Version();
+  if (m_texture != nullptr) {
+    s->texture = m_texture->Serial();
+    s->textureVersion = m_texture->Version();
+  }
+  s->offset = m_streamOffset;
+  s->stride = m_streamStride;
+  s->fvf = m_fvf;
+  s->primitive = static_cast<DWORD>(type);
+  s->start = start;
+  s->primitives = primitives;
+  s->world = m_world;
+  s->view = m_view;
+  s->projection = m_projection;
+  s->material = m_material;
+  if (const D3DLIGHT9* light = LitLight()) {
+    s->light = *light;
+    s->lit = 1;
+  }
+  for (int i = 0; i < kDrawRenderStateCount; ++i)
+    s->renderStates[i] = m_renderStates[kDrawRenderStates[i]];
+  std::memcpy(s->stageStates, m_stageStates[0], sizeof s->stageStates);
+  std::memcpy(s->samplerStates, m_samplerStates[0], sizeof s->samplerStates);
 }
 
 HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex,
@@ -185,20 +241,52 @@ HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex
     return D3DERR_INVALIDCALL;
   }
   if (!BindFrameTarget()) return D3DERR_INVALIDCALL;
+  // A frame that did not start with a full clear draws onto what was there: it is not tracked.
+  if (m_mode == FrameMode::kIdle) m_mode = FrameMode::kImmediate;
+  if (m_mode == FrameMode::kRecording) {
+    // Storage grows only when a frame has more draws than any before it.
+    m_draws.emplace_back();
+    DrawRecord& r = m_draws.back();
+    CaptureState(PrimitiveType, StartVertex, PrimitiveCount, &r.state);
+    r.buffer = m_stream;
+    r.texture = m_texture;
+    D3DXMATRIX worldView, wvp;
+    D3DXMatrixMultiply(&worldView, &m_world, &m_view);
+    D3DXMatrixMultiply(&wvp, &worldView, &m_projection);
+    r.bounds = ScreenBounds(m_stream->BoxFor(m_streamOffset, stride), wvp,
+                            static_cast<int>(m_width), static_cast<int>(m_height));
+    return D3D_OK;
+  }
+  CaptureState(PrimitiveType, StartVertex, PrimitiveCount, &m_immediate.state);
+  m_immediate.buffer = m_stream;
+  m_immediate.texture = m_texture;
+  Execute(m_immediate);
+  return D3D_OK;
+}
 
-  if (m_attribBuffer != m_stream || m_attribOffset != m_streamOffset || m_attribStride != stride ||
-      m_attribFvf != m_fvf) {
-    const auto base = static_cast<std::uintptr_t>(m_streamOffset);
-    const auto s = static_cast<GLsizei>(stride);
-    glBindBuffer(GL_ARRAY_BUFFER, m_stream->Name());
-    glVertexAttribPointer(kAttrPosition, 3, GL_FLOAT, GL_FALSE, s, ByteOffset(base));
+void GlDevice::Execute(const DrawRecord& r) {
+  const DrawState& s = r.state;
+  FvfLayout layout;
+  GLenum mode = 0;
+  UINT count = 0;
+  LayoutOf(s.fvf, &layout);
+  PrimitiveToGl(static_cast<D3DPRIMITIVETYPE>(s.primitive), s.primitives, &mode, &count);
+  const UINT stride = s.stride != 0 ? s.stride : layout.stride;
+  GlVertexBuffer* stream = r.buffer;
+
+  if (m_attribBuffer != stream || m_attribOffset != s.offset || m_attribStride != stride ||
+      m_attribFvf != s.fvf) {
+    const auto base = static_cast<std::uintptr_t>(s.offset);
+    const auto gs = static_cast<GLsizei>(stride);
+    glBindBuffer(GL_ARRAY_BUFFER, stream->Name());
+    glVertexAttribPointer(kAttrPosition, 3, GL_FLOAT, GL_FALSE, gs, ByteOffset(base));
     auto optional = [&](GLuint attr, int offset, GLint size, GLenum type, GLboolean norm) {
       if (offset < 0) {
         glDisableVertexAttribArray(attr);
         return;
       }
       glEnableVertexAttribArray(attr);
-      glVertexAttribPointer(attr, size, type, norm, s, ByteOffset(base + offset));
+      glVertexAttribPointer(attr, size, type, norm, gs, ByteOffset(base + offset));
     };
     optional(kAttrNormal, layout.normal, 3, GL_FLOAT, GL_FALSE);
     // D3DCOLOR is B, G, R, A in memory; GL reads that order with size GL_BGRA.
@@ -207,46 +295,54 @@ HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex
     if (layout.tex < 0) glVertexAttrib2f(kAttrTexCoord, 0.0f, 0.0f);
     m_hasNormal = layout.normal >= 0;
     m_hasDiffuse = layout.diffuse >= 0;
-    m_attribBuffer = m_stream;
-    m_attribOffset = m_streamOffset;
+    m_attribBuffer = stream;
+    m_attribOffset = s.offset;
     m_attribStride = stride;
-    m_attribFvf = m_fvf;
+    m_attribFvf = s.fvf;
   }
 
-  Variant* variant = SelectVariant();
-  if (variant == nullptr) return D3DERR_INVALIDCALL;
-  if (variant->dirty != 0) {
-    const FixedFunctionProgram& p = variant->program;
-    if (variant->dirty & kDirtyTransforms) UploadTransforms(p);
-    if (variant->dirty & kDirtyLight) UploadLight(p);
-    if (variant->dirty & kDirtyMaterial) UploadMaterial(p);
-    if (variant->dirty & kDirtyLightingStates) UploadLightingStates(p);
-    variant->dirty = 0;
-  }
-  if (m_dirty != 0) {
-    if (m_dirty & kDirtyRaster) ApplyRasterState();
-    if (m_dirty & kDirtySampler) ApplySamplerState();
-    m_dirty = 0;
-  }
-  if (m_texture != nullptr) {
+  Variant* variant = SelectVariant(s, m_hasNormal, m_hasDiffuse);
+  if (variant == nullptr) return;
+  // Each program keeps its uniforms: only what differs from what it was last given goes up.
+  const FixedFunctionProgram& p = variant->program;
+  const bool fresh = !variant->uploaded;
+  const bool transforms = fresh || std::memcmp(&variant->world, &s.world, sizeof s.world) != 0 ||
+                          std::memcmp(&variant->projection, &s.projection, sizeof s.projection) != 0;
+  const bool view = fresh || std::memcmp(&variant->view, &s.view, sizeof s.view) != 0;
+  if (transforms || view) UploadTransforms(p, s);
+  // The light lives in camera space, so a new view moves it.
+  if (view || std::memcmp(&variant->light, &s.light, sizeof s.light) != 0) UploadLight(p, s);
+  if (fresh || std::memcmp(&variant->material, &s.material, sizeof s.material) != 0)
+    UploadMaterial(p, s);
+  if (fresh || variant->ambient != s.renderStates[kAmbientSlot]) UploadLightingStates(p, s);
+  variant->uploaded = true;
+  variant->world = s.world;
+  variant->view = s.view;
+  variant->projection = s.projection;
+  variant->light = s.light;
+  variant->material = s.material;
+  variant->ambient = s.renderStates[kAmbientSlot];
+
+  ApplyRasterState(s);
+  ApplySamplerState(s);
+  if (r.texture != nullptr) {
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, m_texture->Name());
+    glBindTexture(GL_TEXTURE_2D, r.texture->Name());
   }
   // A triangle list shades each vertex it repeats once (a software renderer shades every vertex
   // it is given); the triangles are the same.
   GLuint elements = 0;
   GLenum indexType = 0;
   if (mode == GL_TRIANGLES &&
-      m_stream->SharedVertexIndices(m_streamOffset, stride, layout.stride, &elements, &indexType)) {
+      stream->SharedVertexIndices(s.offset, stride, layout.stride, &elements, &indexType)) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, elements);
     const size_t indexBytes = indexType == GL_UNSIGNED_SHORT ? 2 : 4;
-    glDrawRangeElements(mode, 0, StartVertex + count - 1, static_cast<GLsizei>(count), indexType,
-                        ByteOffset(std::uintptr_t{StartVertex} * indexBytes));
+    glDrawRangeElements(mode, 0, s.start + count - 1, static_cast<GLsizei>(count), indexType,
+                        ByteOffset(std::uintptr_t{s.start} * indexBytes));
   } else {
-    glDrawArrays(mode, static_cast<GLint>(StartVertex), static_cast<GLsizei>(count));
+    glDrawArrays(mode, static_cast<GLint>(s.start), static_cast<GLsizei>(count));
   }
   CheckGlError("DrawPrimitive");
-  return D3D_OK;
 }
 
 }  // namespace qrx::gl

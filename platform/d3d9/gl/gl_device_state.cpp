@@ -11,29 +11,7 @@ namespace qrx::gl {
 
 HRESULT GlDevice::SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) {
   if (State >= kRenderStateCount) return D3DERR_INVALIDCALL;
-  m_renderStates[State] = Value;
-  switch (State) {
-    case D3DRS_ZENABLE:
-    case D3DRS_ZWRITEENABLE:
-    case D3DRS_ZFUNC:
-    case D3DRS_CULLMODE:
-    case D3DRS_ALPHABLENDENABLE:
-    case D3DRS_SRCBLEND:
-    case D3DRS_DESTBLEND:
-    case D3DRS_BLENDOP:
-      m_dirty |= kDirtyRaster;
-      break;
-    case D3DRS_LIGHTING:
-    case D3DRS_AMBIENT:
-    case D3DRS_COLORVERTEX:
-    case D3DRS_LOCALVIEWER:
-    case D3DRS_NORMALIZENORMALS:
-    case D3DRS_SPECULARENABLE:
-      MarkProgramsDirty(kDirtyLightingStates);
-      break;
-    default:
-      break;  // recorded; no effect on this renderer (fill and shade modes, alpha test)
-  }
+  m_renderStates[State] = Value;  // the draw takes what it reads (gl_frame_record.h)
   return D3D_OK;
 }
 
@@ -54,8 +32,6 @@ HRESULT GlDevice::SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMa
       return D3DERR_INVALIDCALL;
   }
   *target = *pMatrix;
-  // The light lives in camera space, so a new view moves it.
-  MarkProgramsDirty(State == D3DTS_VIEW ? kDirtyTransforms | kDirtyLight : kDirtyTransforms);
   return D3D_OK;
 }
 
@@ -84,7 +60,6 @@ HRESULT GlDevice::SetLight(DWORD Index, const D3DLIGHT9* pLight) {
   }
   m_lights[Index] = *pLight;
   m_lightSet[Index] = true;
-  MarkProgramsDirty(kDirtyLight);
   return D3D_OK;
 }
 
@@ -100,14 +75,12 @@ HRESULT GlDevice::LightEnable(DWORD Index, BOOL Enable) {
     m_lightSet[Index] = true;
   }
   m_lightEnabled[Index] = Enable != FALSE;
-  MarkProgramsDirty(kDirtyLight);
   return D3D_OK;
 }
 
 HRESULT GlDevice::SetMaterial(const D3DMATERIAL9* pMaterial) {
   if (pMaterial == nullptr) return D3DERR_INVALIDCALL;
   m_material = *pMaterial;
-  MarkProgramsDirty(kDirtyMaterial);
   return D3D_OK;
 }
 
@@ -132,7 +105,6 @@ HRESULT GlDevice::SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Typ
 HRESULT GlDevice::SetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD Value) {
   if (Sampler >= kMaxStages || Type >= kSamplerStateCount) return D3DERR_INVALIDCALL;
   m_samplerStates[Sampler][Type] = Value;
-  if (Sampler == 0) m_dirty |= kDirtySampler;
   return D3D_OK;
 }
 
@@ -157,11 +129,8 @@ HRESULT GlDevice::SetFVF(DWORD FVF) {
   return D3D_OK;
 }
 
-void GlDevice::MarkProgramsDirty(std::uint32_t groups) {
-  for (int i = 0; i < m_variantCount; ++i) m_variants[i].dirty |= groups;
-}
-
 void GlDevice::ForgetResource(const void* resource) {
+  BeforeResourceChange(resource);
   if (m_texture == resource) m_texture = nullptr;
   if (m_stream == resource) m_stream = nullptr;
   if (m_attribBuffer == resource) m_attribBuffer = nullptr;
@@ -169,13 +138,13 @@ void GlDevice::ForgetResource(const void* resource) {
 
 // ---- Resources ---------------------------------------------------------------------------------
 
-HRESULT GlDevice::CreateVertexBuffer(UINT Length, DWORD, DWORD, D3DPOOL,
+HRESULT GlDevice::CreateVertexBuffer(UINT Length, DWORD, DWORD FVF, D3DPOOL,
                                      IDirect3DVertexBuffer9** ppVertexBuffer, void* pSharedHandle) {
   if (ppVertexBuffer == nullptr) return D3DERR_INVALIDCALL;
   *ppVertexBuffer = nullptr;
   if (Length == 0 || pSharedHandle != nullptr) return D3DERR_INVALIDCALL;
   GlVertexBuffer* vb = nullptr;
-  const HRESULT hr = GlVertexBuffer::Create(this, Length, &vb);
+  const HRESULT hr = GlVertexBuffer::Create(this, Length, FVF, &vb);
   if (SUCCEEDED(hr)) *ppVertexBuffer = vb;
   return hr;
 }

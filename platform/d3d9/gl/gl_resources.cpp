@@ -1,6 +1,7 @@
 #include "platform/d3d9/gl/gl_resources.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "platform/d3d9/gl/d3d_gl_differences.h"
 #include "platform/d3d9/gl/gl_device.h"
 #include "platform/d3d9/gl/gl_shared_vertices.h"
+#include "platform/d3d9/gl/gl_state_map.h"
 
 namespace qrx::gl {
 
@@ -20,6 +22,11 @@ bool GlOutOfMemory() {
   return oom;
 }
 }  // namespace
+
+std::uint64_t NextResourceSerial() {
+  static std::atomic<std::uint64_t> next{1};
+  return next++;
+}
 
 PixelMemory AllocateZeroedPixels(size_t bytes) {
   return PixelMemory(static_cast<BYTE*>(std::calloc(bytes > 0 ? bytes : 1, 1)));
@@ -41,8 +48,26 @@ bool ResolveLockRect(const RECT* pRect, UINT width, UINT height, RECT* out) {
 
 // ---- Vertex buffer -----------------------------------------------------------------------------
 
-GlVertexBuffer::GlVertexBuffer(GlDevice* device, UINT length) : m_device(device), m_length(length) {
+GlVertexBuffer::GlVertexBuffer(GlDevice* device, UINT length, UINT formatStride)
+    : m_device(device),
+      m_length(length),
+      m_formatStride(formatStride),
+      m_serial(NextResourceSerial()) {
   m_device->AddRef();
+}
+
+void GlVertexBuffer::FindBox(const BYTE* bytes) {
+  constexpr UINT kPosition = 3 * sizeof(float);
+  if (m_formatStride < kPosition || m_length < kPosition) {
+    m_box = VertexBox{};
+    return;
+  }
+  m_box = BoxOfPositions(bytes, (m_length - kPosition) / m_formatStride + 1, m_formatStride);
+}
+
+VertexBox GlVertexBuffer::BoxFor(UINT offset, UINT stride) const {
+  if (offset != 0 || stride != m_formatStride) return VertexBox{};
+  return m_box;
 }
 
 GlVertexBuffer::~GlVertexBuffer() {
@@ -56,8 +81,10 @@ GlVertexBuffer::~GlVertexBuffer() {
   m_device->Release();
 }
 
-HRESULT GlVertexBuffer::Create(GlDevice* device, UINT length, GlVertexBuffer** out) {
-  auto* vb = new (std::nothrow) GlVertexBuffer(device, length);
+HRESULT GlVertexBuffer::Create(GlDevice* device, UINT length, DWORD fvf, GlVertexBuffer** out) {
+  FvfLayout layout;
+  const UINT formatStride = fvf != 0 && LayoutOf(fvf, &layout) ? layout.stride : 0;
+  auto* vb = new (std::nothrow) GlVertexBuffer(device, length, formatStride);
   if (vb == nullptr) return E_OUTOFMEMORY;
   if (!device->MakeCurrent()) {
     vb->Release();
@@ -73,6 +100,7 @@ HRESULT GlVertexBuffer::Create(GlDevice* device, UINT length, GlVertexBuffer** o
                            : nullptr;
   if (bytes != nullptr) {
     std::memset(bytes, 0, length);
+    vb->FindBox(static_cast<const BYTE*>(bytes));
     glUnmapBuffer(GL_COPY_WRITE_BUFFER);
   }
   if (GlOutOfMemory() || (length > 0 && bytes == nullptr)) {
@@ -91,11 +119,13 @@ HRESULT GlVertexBuffer::Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData,
   if (m_lockCount == 0) {
     // The whole buffer, readable and writable, whatever this lock asks: a nested lock may ask
     // more than the first.
+    m_device->BeforeResourceChange(this);
     if (m_length == 0 || !m_device->MakeCurrent()) return D3DERR_INVALIDCALL;
     glBindBuffer(GL_COPY_WRITE_BUFFER, m_buffer.get());
     m_mapped = static_cast<BYTE*>(
         glMapBufferRange(GL_COPY_WRITE_BUFFER, 0, m_length, GL_MAP_READ_BIT | GL_MAP_WRITE_BIT));
     if (m_mapped == nullptr) return D3DERR_INVALIDCALL;
+    ++m_version;
   }
   *ppbData = m_mapped + OffsetToLock;
   ++m_lockCount;
@@ -108,6 +138,7 @@ HRESULT GlVertexBuffer::Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData,
 HRESULT GlVertexBuffer::Unlock() {
   if (m_lockCount == 0) return D3DERR_INVALIDCALL;
   if (--m_lockCount > 0) return D3D_OK;
+  FindBox(m_mapped);
   m_mapped = nullptr;
   if (!m_device->MakeCurrent()) return D3DERR_INVALIDCALL;
   glBindBuffer(GL_COPY_WRITE_BUFFER, m_buffer.get());
@@ -157,7 +188,11 @@ bool GlVertexBuffer::SharedVertexIndices(UINT offset, UINT stride, UINT vertexBy
 // ---- Texture -----------------------------------------------------------------------------------
 
 GlTexture::GlTexture(GlDevice* device, UINT width, UINT height, D3DFORMAT format)
-    : m_device(device), m_width(width), m_height(height), m_format(format) {
+    : m_device(device),
+      m_width(width),
+      m_height(height),
+      m_format(format),
+      m_serial(NextResourceSerial()) {
   m_device->AddRef();
 }
 
@@ -228,6 +263,8 @@ HRESULT GlTexture::UnlockRect(UINT Level) {
   m_locked = false;
   const PixelMemory copy = std::move(m_lockCopy);  // freed on every way out
   if (m_lockReadOnly) return D3D_OK;
+  m_device->BeforeResourceChange(this);
+  ++m_version;
   if (!m_device->MakeCurrent()) return D3DERR_INVALIDCALL;
   // The first upload sends the whole level, so GL never holds texels a lock did not define.
   const RECT r =

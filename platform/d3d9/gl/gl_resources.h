@@ -4,8 +4,11 @@
 // to its device, whose context owns the GL objects.
 #pragma once
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
+
+#include "platform/d3d9/gl/gl_damage.h"
 
 #include "platform/d3d9/gl/gl_owners.h"
 #include "platform/d3d9/gl/gl_refcounted.h"
@@ -22,10 +25,15 @@ struct FreeMemory {
 using PixelMemory = std::unique_ptr<BYTE[], FreeMemory>;
 PixelMemory AllocateZeroedPixels(size_t bytes);
 
+// A number no other resource of the process has had: a draw names its buffer and texture by it,
+// since a freed one's address can come back.
+std::uint64_t NextResourceSerial();
+
 class GlVertexBuffer final : public RefCounted<IDirect3DVertexBuffer9> {
  public:
-  // Returns D3D_OK, E_OUTOFMEMORY or D3DERR_OUTOFVIDEOMEMORY.
-  static HRESULT Create(GlDevice* device, UINT length, GlVertexBuffer** out);
+  // Returns D3D_OK, E_OUTOFMEMORY or D3DERR_OUTOFVIDEOMEMORY. The vertex format (0: none) says
+  // where the positions lie, for the buffer's box.
+  static HRESULT Create(GlDevice* device, UINT length, DWORD fvf, GlVertexBuffer** out);
 
   // Maps the GL buffer until the last Unlock (locks nest); a buffer is not drawn while locked.
   HRESULT Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags) override;
@@ -34,6 +42,11 @@ class GlVertexBuffer final : public RefCounted<IDirect3DVertexBuffer9> {
   GLuint Name() const { return m_buffer.get(); }
   UINT Length() const { return m_length; }
   bool IsLocked() const { return m_lockCount > 0; }
+  std::uint64_t Serial() const { return m_serial; }
+  std::uint64_t Version() const { return m_version; }  // one more at every first lock
+  // The box of the positions a draw from offset, stride apart, reads: known for the layout of
+  // the buffer's vertex format from its start (found at each unlock), not finite otherwise.
+  VertexBox BoxFor(UINT offset, UINT stride) const;
 
   // Indices that draw the buffer's vertices (from offset, stride apart, the first vertexBytes of
   // each compared) with each vertex that repeats an earlier one replaced by that one: a GL element
@@ -45,11 +58,16 @@ class GlVertexBuffer final : public RefCounted<IDirect3DVertexBuffer9> {
                            GLenum* type);
 
  private:
-  GlVertexBuffer(GlDevice* device, UINT length);
+  GlVertexBuffer(GlDevice* device, UINT length, UINT formatStride);
   ~GlVertexBuffer() override;
+  void FindBox(const BYTE* bytes);
 
   GlDevice* m_device;
   UINT m_length;
+  UINT m_formatStride;  // 0: the vertex format is not known
+  std::uint64_t m_serial;
+  std::uint64_t m_version = 0;
+  VertexBox m_box;
   GlBuffer m_buffer;
   int m_lockCount = 0;
   BYTE* m_mapped = nullptr;
@@ -81,6 +99,8 @@ class GlTexture final : public RefCounted<IDirect3DTexture9> {
   GLuint Name() const { return m_texture.get(); }
   UINT Width() const { return m_width; }
   UINT Height() const { return m_height; }
+  std::uint64_t Serial() const { return m_serial; }
+  std::uint64_t Version() const { return m_version; }  // one more at every unlock that writes
 
  private:
   GlTexture(GlDevice* device, UINT width, UINT height, D3DFORMAT format);
@@ -90,6 +110,8 @@ class GlTexture final : public RefCounted<IDirect3DTexture9> {
   UINT m_width;
   UINT m_height;
   D3DFORMAT m_format;
+  std::uint64_t m_serial;
+  std::uint64_t m_version = 0;
   PixelMemory m_lockCopy;  // only while locked
   GlTextureName m_texture;
   bool m_uploaded = false;  // GL holds texels that a lock must read back

@@ -21,12 +21,15 @@ class WindowHostBase : public GlSurfaceHost {
   unsigned DefaultFramebuffer() const override { return 0; }
   void SwapBuffers() override;
   double RefreshRateHz() const override;
+  bool TakeExposed() override;
 
  protected:
   // A window that is not on screen (not yet shown, minimised) has nothing to show.
   virtual void SwapShownBuffers() = 0;
   // Not on a window X has destroyed (driver workaround mesa-swrast-gone-window, slow there and
   // drawing nothing): the device then frees its objects with the context instead.
+  // After a frame went to a window on screen: traces the first.
+  void NoteShown();
   bool Drawable() const { return !m_window.isNull() && (m_size == nullptr || !m_size->Gone()); }
 
   QPointer<QWindow> m_window;
@@ -34,6 +37,7 @@ class WindowHostBase : public GlSurfaceHost {
  private:
   std::unique_ptr<x11::WindowSizeWatch> m_size;  // null where Qt does not run on X11
   bool m_bSwapped = false;                         // traced at the first swap
+  unsigned m_exposuresSeen = 0;
 };
 
 // The GLX host, or null with LastSurfaceHostError set; `handled` is false where Qt does not run
