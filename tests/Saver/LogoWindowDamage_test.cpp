@@ -177,7 +177,9 @@ class LogoWindowDamage : public ::testing::Test {
     if (tracked.pixels == reference.pixels && tracked.width == kW) return true;
     Save(tracked, "logo_damage_tracked.png");
     Save(reference, "logo_damage_whole.png");
-    ADD_FAILURE() << where << ": the window differs from the whole frame (pictures saved as "
+    ADD_FAILURE() << where << ", drawn "
+                  << (m_trackedDevice->LastFrameWhole() ? "whole" : "in part")
+                  << ": the window differs from the whole frame (pictures saved as "
                   << "logo_damage_tracked.png and logo_damage_whole.png)";
     return false;
   }
