@@ -386,6 +386,7 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const void*) {
     // Drawn as it came: what the back buffer holds is not a frame the next can build on.
     m_previousValid = false;
     m_frameWhole = true;
+    m_swapPresent = true;
   }
   m_mode = FrameMode::kIdle;
   if (!m_host->IsWindow()) {

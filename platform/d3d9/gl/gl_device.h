@@ -186,6 +186,8 @@ class GlDevice final : public RefCounted<IDirect3DDevice9> {
   int m_previousWindowWidth = 0, m_previousWindowHeight = 0;
   DamageRegion m_damage;
   bool m_frameWhole = true;  // the last replayed frame was drawn whole
+  bool m_swapPresent = true;  // ... and goes to the window by a swap
+  bool m_swappedOnce = false;
   DWORD m_keyStates[kRenderStateCount] = {};  // a draw's render states where the keys read them
 
   // Device state

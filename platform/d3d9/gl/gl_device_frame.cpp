@@ -46,9 +46,12 @@ void GlDevice::ReplayFrame() {
   const int w = static_cast<int>(m_width), h = static_cast<int>(m_height);
   // An Expose is taken every frame, so an old one does not wait for a later frame.
   const bool exposed = m_host->IsWindow() && m_host->TakeExposed();
-  bool whole = exposed || !m_previousValid || m_previousTarget != m_target ||
-               m_previousWindowWidth != m_windowWidth ||
-               m_previousWindowHeight != m_windowHeight || !(m_clear == m_previousClear) ||
+  const bool newBuffer = m_previousTarget != m_target || m_previousWindowWidth != m_windowWidth ||
+                         m_previousWindowHeight != m_windowHeight;
+  // A new back buffer (the first frame, a new target or window size) is shown by a swap: the
+  // driver sizes the window's buffers again only at a swap.
+  m_swapPresent = m_host->IsWindow() && (!m_swappedOnce || newBuffer);
+  bool whole = !m_previousValid || newBuffer || exposed || !(m_clear == m_previousClear) ||
                m_draws.size() != m_previousDraws.size();
   m_damage.Clear();
   if (!whole) {
@@ -114,7 +117,7 @@ void GlDevice::PresentToWindow() {
       std::this_thread::sleep_until(showAt);
     }
   }
-  if (m_copyPresents && m_target == shown && m_previousValid) {
+  if (m_copyPresents && m_target == shown && m_previousValid && !m_swapPresent) {
     // The back buffer stays as drawn, for the next frame to build on. One copy a frame, of
     // the rectangle round the damage (the back buffer between its parts is the window's too); a
     // frame that changed nothing still hands a pixel over, so each frame reaches the window.
@@ -126,6 +129,7 @@ void GlDevice::PresentToWindow() {
     return;
   }
   m_host->SwapBuffers();
+  m_swappedOnce = true;
   // After a swap the window's back buffer holds nothing we know of (driver workaround
   // unknown-back-buffer); our own framebuffer keeps its frame.
   if (m_target == shown) m_previousValid = false;
