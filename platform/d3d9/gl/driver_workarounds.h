@@ -44,7 +44,9 @@ inline constexpr char kPackedDepthStencilClear[] = "packed-depth-stencil-clear";
 // device shows just the changed rectangles of the back buffer with glXCopySubBufferMESA, which
 // leaves it as it was; elsewhere a frame drawn only where it changed is kept in a framebuffer of
 // the device's own and copied whole to the window. Done in gl_context_glx.cpp (the copy),
-// gl_device.cpp (the choice of framebuffer) and gl_device_frame.cpp (Present).
+// gl_device.cpp (the choice of framebuffer) and gl_device_frame.cpp (Present). Off, a frame is
+// drawn where it changed into the window's back buffer and swapped, as if the swap kept the rest.
+inline constexpr char kUnknownBackBuffer[] = "unknown-back-buffer";
 
 // ---- unpaced-swap ------------------------------------------------------------------------------
 // Where vsync is not honoured (Xvfb, some drivers) a swap with interval 1 returns at once, and
@@ -58,6 +60,9 @@ inline constexpr TWorkaround kDriverWorkarounds[] = {
     {kMesaSwrastGoneWindow, "DrawableSize.WindowDestroyedByAnotherClientHasAnEmptySize",
      &DrawableSizeStandInKept},
     {kPackedDepthStencilClear, "bench/device: device_frame_bench --window=qt (bench/README.md)"},
+    {kUnknownBackBuffer,
+     "bench/peers: the X server's CPU per running frame (bench/README.md); Xvfb's swrast keeps "
+     "the back buffer through a swap, so no test fails here"},
     {kUnpacedSwap, "bench/device: device, INTERVAL_DEFAULT (paced) at 59.4 frames/s under Xvfb"},
 };
 

@@ -132,7 +132,8 @@ HRESULT GlDevice::InitGl() {
     // Where the window can show a rectangle and keep its back buffer, frames draw there;
     // elsewhere a tracked frame is kept in our own framebuffer (driver workaround
     // unknown-back-buffer).
-    m_copyPresents = m_tracking && m_host->CanCopySubBuffer() &&
+    m_swapKeepsBackBuffer = !WorkaroundOn(kUnknownBackBuffer);
+    m_copyPresents = m_tracking && m_host->CanCopySubBuffer() && !m_swapKeepsBackBuffer &&
                      !test_switches::IsOn(test_switches::kGlNoCopySubBuffer);
   } else {
     if (!EnsureOffscreenTarget()) return D3DERR_OUTOFVIDEOMEMORY;
@@ -243,7 +244,7 @@ bool GlDevice::BindFrameTarget() {
     m_windowHeight = wh;
     // A tracked frame needs a back buffer that still holds the frame before it.
     const bool needOwn = !sameSize || (m_autoDepth && !m_defaultHasDepth) ||
-                         (m_tracking && !m_copyPresents);
+                         (m_tracking && !m_copyPresents && !m_swapKeepsBackBuffer);
     m_target = needOwn && EnsureOffscreenTarget() ? m_fbo.get() : m_host->DefaultFramebuffer();
   }
   glBindFramebuffer(GL_FRAMEBUFFER, m_target);

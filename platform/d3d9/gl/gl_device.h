@@ -154,6 +154,7 @@ class GlDevice final : public RefCounted<IDirect3DDevice9> {
   bool m_pacePresents;  // D3DPRESENT_INTERVAL_DEFAULT / ONE on a window
   bool m_tracking;      // frames draw only what changed (off: a test's reference)
   bool m_copyPresents = false;  // the window shows rectangles of its back buffer, which stays
+  bool m_swapKeepsBackBuffer = false;  // workaround unknown-back-buffer switched off
 
   DepthRange m_depthRange = DepthRange::kShaderRemap;
   Variant m_variants[kMaxVariants];

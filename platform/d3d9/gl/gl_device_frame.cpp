@@ -132,7 +132,7 @@ void GlDevice::PresentToWindow() {
   m_swappedOnce = true;
   // After a swap the window's back buffer holds nothing we know of (driver workaround
   // unknown-back-buffer); our own framebuffer keeps its frame.
-  if (m_target == shown) m_previousValid = false;
+  if (m_target == shown && !m_swapKeepsBackBuffer) m_previousValid = false;
 }
 
 }  // namespace qrx::gl
