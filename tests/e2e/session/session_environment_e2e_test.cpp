@@ -197,8 +197,9 @@ TEST_F(SessionEnvironment, AHandfulOfVariablesIsEnough) {
            {"HOME", sandbox_.Home()},
            {"PATH", "/usr/bin:/bin"},
            {"XSCREENSAVER_WINDOW", HexId(host)}};
-  // The build's own: a sanitizer build keeps its options.
-  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
+  // The build's own: a sanitizer build keeps its options, and a workaround switched off for the
+  // run (QRXLOGO_WORKAROUNDS_OFF) stays off.
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "QRXLOGO_WORKAROUNDS_OFF"})
     if (const char* value = std::getenv(name)) o.env[name] = value;
   o.workdir = sandbox_.Home();
   auto p = StartWith(o);
