@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <map>
 #include <set>
 #include <sstream>
@@ -21,6 +22,47 @@ std::string ReadFile(const std::string& path) {
   QFile file(QString::fromStdString(path));
   if (!file.open(QIODevice::ReadOnly)) return {};
   return file.readAll().toStdString();
+}
+
+// The words a man page sets in bold that are terms rather than words of its language: flags,
+// numbers, variables, paths and colours (those holding a digit, _, /, # or an escaped hyphen).
+// The bold arguments of .B, and every other one of .BR, .RB, .BI and .IB.
+std::set<std::string> BoldTerms(const std::string& page) {
+  std::set<std::string> terms;
+  std::istringstream in(page);
+  for (std::string line; std::getline(in, line);) {
+    const size_t space = line.find(' ');
+    if (line.empty() || line[0] != '.' || space == std::string::npos) continue;
+    const std::string macro = line.substr(1, space - 1);
+    int first = 0, step = 2;  // which arguments are bold
+    if (macro == "B") step = 1;
+    else if (macro == "RB" || macro == "IB") first = 1;
+    else if (macro != "BR" && macro != "BI") continue;
+    std::vector<std::string> args;  // troff's: split at spaces, "..." holds one together
+    for (size_t i = space; i < line.size();) {
+      if (line[i] == ' ') {
+        ++i;
+      } else if (line[i] == '"') {
+        const size_t end = line.find('"', i + 1);
+        args.push_back(line.substr(i + 1, end - i - 1));
+        i = end == std::string::npos ? line.size() : end + 1;
+      } else {
+        const size_t end = std::min(line.find(' ', i), line.size());
+        args.push_back(line.substr(i, end - i));
+        i = end;
+      }
+    }
+    for (size_t a = first; a < args.size(); a += step) {
+      std::istringstream words(args[a]);
+      for (std::string w; words >> w;) {
+        const bool alnum = w.find_first_of("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos;
+        if (alnum && (w.find_first_of("0123456789_/#") != std::string::npos ||
+                      w.find("\\-") != std::string::npos))
+          terms.insert(w);
+      }
+    }
+  }
+  return terms;
 }
 
 // The command line as XScreenSaver's settings build it: the command, then the widgets' words.
@@ -223,15 +265,31 @@ TEST_F(HostFiles, ManPagesQuoteTheStartFailureBoxes) {
   }
 }
 
+// The Latvian page is the English one in the other language: a flag, bound, variable or path
+// given in one is given in the other.
+TEST_F(HostFiles, ManPagesInBothLanguagesNameTheSameTerms) {
+  const std::string english = ReadFile(dist_ + "/qrxlogo.6");
+  const std::string latvian = ReadFile(dist_ + "/lv/qrxlogo.6");
+  ASSERT_FALSE(english.empty());
+  ASSERT_FALSE(latvian.empty());
+  const std::set<std::string> en = BoldTerms(english), lv = BoldTerms(latvian);
+  EXPECT_TRUE(en.count("\\-delay") && en.count("20000")) << "no terms read from the page";
+  for (const std::string& t : en) EXPECT_TRUE(lv.count(t)) << t << " is in English only";
+  for (const std::string& t : lv) EXPECT_TRUE(en.count(t)) << t << " is in Latvian only";
+}
+
 // The longest pause -delay takes is the one the man page and --help give, and the settings UI's
 // slider stays within it.
 TEST_F(HostFiles, LongestDelayIsTheOneDescribed) {
   const std::string bound = std::to_string(kMaxFrameDelayMicroseconds);
-  const std::string man = ReadFile(dist_ + "/qrxlogo.6");
-  const size_t entry = man.find(".BI \\-delay");
-  ASSERT_NE(entry, std::string::npos);
-  const std::string manEntry = man.substr(entry, man.find(".PP", entry) - entry);
-  EXPECT_NE(manEntry.find(".B " + bound + "\n"), std::string::npos) << manEntry;
+  for (const char* page : {"/qrxlogo.6", "/lv/qrxlogo.6"}) {
+    SCOPED_TRACE(page);
+    const std::string man = ReadFile(dist_ + page);
+    const size_t entry = man.find(".BI \\-delay");
+    ASSERT_NE(entry, std::string::npos);
+    const std::string manEntry = man.substr(entry, man.find(".PP", entry) - entry);
+    EXPECT_NE(manEntry.find(".B " + bound + "\n"), std::string::npos) << manEntry;
+  }
   const std::string help = kUsage;
   const size_t line = help.find("  -delay <");
   ASSERT_NE(line, std::string::npos);
