@@ -10,8 +10,11 @@
 //     DrawBackdrop              Render/Backdrop.cpp: while the opening or closing shows it
 //     C3dModel::Draw            3d/3dObjs.cpp: the model's tree, each mesh with its material
 //     CFpsReadout::Draw         Render/FpsReadout.cpp: with -fps
-//     EndScene, Present         d3d9/gl/gl_device.cpp: sleeps until the frame's time has come
-//                               (present_pacer.h), then swaps; the scene cannot see the wait
+//     EndScene, Present         d3d9/gl/gl_device.cpp: the draws, kept since the frame's Clear,
+//                               are drawn only where they differ from the frame before
+//                               (gl_device_frame.cpp); it sleeps until the frame's time has come
+//                               (present_pacer.h), then swaps or copies the changed part to the
+//                               window; the scene sees neither
 //     OpeningFrameShown         LogoTimeline.cpp: the opening's clock starts at its first frame
 //   the first frame's trace     Render/BaseWnd.cpp (Saver/FirstFrameTrace.h)
 #include "Scene.h"
