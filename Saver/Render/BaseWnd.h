@@ -20,7 +20,7 @@ class CBaseWnd : public CWnd {
   ~CBaseWnd() override;
 
   virtual BOOL Create(DWORD dwExStyle, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd);
-  // COLORREF 0x00BBGGRR to the device colour 0xFFRRGGBB; the top byte is ignored.
+  // The scene's background (CScene::SetBackgroundColor), for the dialog's preview to change.
   void SetBackgroundColor(COLORREF rgb);
 
   // Timer ids below this one are the frames'.
@@ -32,7 +32,6 @@ class CBaseWnd : public CWnd {
  protected:
   const TRenderOptions m_options;
 
- protected:
   // The next frame is drawn from the event loop at once, and the frames after it a pause apart.
   void DrawFrameSoon();
   int OnCreate(LPCREATESTRUCT lpCreateStruct) override;

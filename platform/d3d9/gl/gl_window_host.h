@@ -26,10 +26,10 @@ class WindowHostBase : public GlSurfaceHost {
  protected:
   // A window that is not on screen (not yet shown, minimised) has nothing to show.
   virtual void SwapShownBuffers() = 0;
-  // Not on a window X has destroyed (driver workaround mesa-swrast-gone-window, slow there and
-  // drawing nothing): the device then frees its objects with the context instead.
   // After a frame went to a window on screen: traces the first.
   void NoteShown();
+  // Not on a window X has destroyed (driver workaround mesa-swrast-gone-window, slow there and
+  // drawing nothing): the device then frees its objects with the context instead.
   bool Drawable() const { return !m_window.isNull() && (m_size == nullptr || !m_size->Gone()); }
 
   QPointer<QWindow> m_window;
