@@ -1,12 +1,10 @@
 // The device's life, its render targets and the frame: creation, Clear, BeginScene, EndScene,
-// Present (with pacing), the capabilities and the read-backs.
+// Present (which hands the frame to gl_device_frame.cpp), the capabilities and the read-backs.
 #include "platform/d3d9/gl/gl_device.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 #include <string>
-#include <thread>
 
 #include "platform/d3d9/gl/d3d_gl_differences.h"
 #include "platform/d3d9/gl/driver_workarounds.h"
@@ -92,9 +90,7 @@ HRESULT GlDevice::InitGl() {
   // is refused here rather than at the first draw.
   {
     DrawState defaults;
-    for (int i = 0; i < kDrawRenderStateCount; ++i)
-      defaults.renderStates[i] = m_renderStates[kDrawRenderStates[i]];
-    std::memcpy(defaults.stageStates, m_stageStates[0], sizeof defaults.stageStates);
+    CaptureStates(&defaults);
     if (SelectVariant(defaults, false, false) == nullptr) return D3DERR_NOTAVAILABLE;
   }
   m_draws.reserve(kExpectedDraws);

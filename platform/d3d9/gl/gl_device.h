@@ -121,6 +121,8 @@ class GlDevice final : public RefCounted<IDirect3DDevice9> {
   void ApplySamplerState(const DrawState& s);
   // The device's current state as a draw of the stream's vertices would use it.
   void CaptureState(D3DPRIMITIVETYPE type, UINT start, UINT primitives, DrawState* s) const;
+  // Its render, stage and sampler states alone.
+  void CaptureStates(DrawState* s) const;
   // The variant for the draw's inputs and states, made current; null if it cannot be built.
   Variant* SelectVariant(const DrawState& s, bool hasNormal, bool hasDiffuse);
   void UploadTransforms(const FixedFunctionProgram& p, const DrawState& s);
@@ -210,7 +212,7 @@ class GlDevice final : public RefCounted<IDirect3DDevice9> {
   bool m_inScene = false;
   // The context's raster and sampler states as last set from a draw.
   bool m_rasterValid = false;
-  DWORD m_appliedRaster[8] = {};
+  DWORD m_appliedRaster[kRasterStateCount] = {};
   bool m_samplerValid = false;
   DWORD m_appliedSampler[kDrawSamplerStateCount] = {};
   bool m_hasNormal = false;  // the vertex array's inputs, for the program variant

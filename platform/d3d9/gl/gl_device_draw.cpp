@@ -45,18 +45,27 @@ void Uniform4(GLint location, const D3DCOLORVALUE& c) { glUniform4f(location, c.
 
 const void* ByteOffset(std::uintptr_t offset) { return reinterpret_cast<const void*>(offset); }
 
-// Where kDrawRenderStates keeps D3DRS_AMBIENT and D3DRS_SPECULARENABLE.
+// Where kDrawRenderStates keeps a state.
 constexpr int SlotOf(D3DRENDERSTATETYPE state) {
   for (int i = 0; i < kDrawRenderStateCount; ++i)
     if (kDrawRenderStates[i] == state) return i;
   return -1;
 }
+constexpr int kZEnableSlot = SlotOf(D3DRS_ZENABLE);
+constexpr int kZWriteSlot = SlotOf(D3DRS_ZWRITEENABLE);
+constexpr int kZFuncSlot = SlotOf(D3DRS_ZFUNC);
+constexpr int kCullSlot = SlotOf(D3DRS_CULLMODE);
+constexpr int kBlendSlot = SlotOf(D3DRS_ALPHABLENDENABLE);
+constexpr int kSrcBlendSlot = SlotOf(D3DRS_SRCBLEND);
+constexpr int kDestBlendSlot = SlotOf(D3DRS_DESTBLEND);
+constexpr int kBlendOpSlot = SlotOf(D3DRS_BLENDOP);
 constexpr int kAmbientSlot = SlotOf(D3DRS_AMBIENT);
 constexpr int kSpecularSlot = SlotOf(D3DRS_SPECULARENABLE);
-static_assert(SlotOf(D3DRS_ZENABLE) == 0 && SlotOf(D3DRS_ZWRITEENABLE) == 1 &&
-              SlotOf(D3DRS_ZFUNC) == 2 && SlotOf(D3DRS_CULLMODE) == 3 &&
-              SlotOf(D3DRS_ALPHABLENDENABLE) == 4 && SlotOf(D3DRS_SRCBLEND) == 5 &&
-              SlotOf(D3DRS_DESTBLEND) == 6 && SlotOf(D3DRS_BLENDOP) == 7);
+// The raster states lead the list, so the context's are compared as one block.
+static_assert(kZEnableSlot < kRasterStateCount && kZWriteSlot < kRasterStateCount &&
+              kZFuncSlot < kRasterStateCount && kCullSlot < kRasterStateCount &&
+              kBlendSlot < kRasterStateCount && kSrcBlendSlot < kRasterStateCount &&
+              kDestBlendSlot < kRasterStateCount && kBlendOpSlot < kRasterStateCount);
 
 }  // namespace
 
@@ -157,21 +166,21 @@ GlDevice::Variant* GlDevice::SelectVariant(const DrawState& s, bool hasNormal, b
 }
 
 void GlDevice::ApplyRasterState(const DrawState& s) {
-  const DWORD* rs = s.renderStates;  // the first 8 of kDrawRenderStates, in that order
+  const DWORD* rs = s.renderStates;
   if (m_rasterValid && std::memcmp(m_appliedRaster, rs, sizeof m_appliedRaster) == 0) return;
   std::memcpy(m_appliedRaster, rs, sizeof m_appliedRaster);
   m_rasterValid = true;
-  if (m_autoDepth && rs[0] != D3DZB_FALSE) {
+  if (m_autoDepth && rs[kZEnableSlot] != D3DZB_FALSE) {
     glEnable(GL_DEPTH_TEST);
-    glDepthFunc(CompareFunc(rs[2]));
+    glDepthFunc(CompareFunc(rs[kZFuncSlot]));
   } else {
     glDisable(GL_DEPTH_TEST);
   }
-  glDepthMask(rs[1] ? GL_TRUE : GL_FALSE);
-  ApplyCullMode(rs[3]);
-  if (rs[4]) {
+  glDepthMask(rs[kZWriteSlot] ? GL_TRUE : GL_FALSE);
+  ApplyCullMode(rs[kCullSlot]);
+  if (rs[kBlendSlot]) {
     glEnable(GL_BLEND);
-    glBlendFunc(BlendFactor(rs[5]), BlendFactor(rs[6]));
+    glBlendFunc(BlendFactor(rs[kSrcBlendSlot]), BlendFactor(rs[kDestBlendSlot]));
     glBlendEquation(GL_FUNC_ADD);
   } else {
     glDisable(GL_BLEND);
@@ -218,6 +227,10 @@ void GlDevice::CaptureState(D3DPRIMITIVETYPE type, UINT start, UINT primitives,
     s->light = *light;
     s->lit = 1;
   }
+  CaptureStates(s);
+}
+
+void GlDevice::CaptureStates(DrawState* s) const {
   for (int i = 0; i < kDrawRenderStateCount; ++i)
     s->renderStates[i] = m_renderStates[kDrawRenderStates[i]];
   std::memcpy(s->stageStates, m_stageStates[0], sizeof s->stageStates);

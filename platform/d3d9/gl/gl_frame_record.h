@@ -22,6 +22,8 @@ inline constexpr D3DRENDERSTATETYPE kDrawRenderStates[] = {
     D3DRS_NORMALIZENORMALS, D3DRS_SPECULARENABLE};
 inline constexpr int kDrawRenderStateCount =
     static_cast<int>(sizeof kDrawRenderStates / sizeof kDrawRenderStates[0]);
+// The first ones, depth, culling and blending, are the context's raster state.
+inline constexpr int kRasterStateCount = 8;
 // Stage 0's states up to D3DTSS_ALPHAARG2, the last the fragment stage reads; sampler 0's.
 inline constexpr int kDrawStageStateCount = 7;
 inline constexpr int kDrawSamplerStateCount = 14;
