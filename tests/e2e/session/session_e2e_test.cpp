@@ -41,27 +41,40 @@ struct Mode {
 // Test names and failures show the mode by its name.
 void PrintTo(const Mode& mode, std::ostream* os) { *os << mode.name; }
 
-class SessionSignals : public Session, public ::testing::WithParamInterface<Mode> {};
-
-// Each signal closes the mode as its ordinary close does (windows gone, the preview's host left as
-// it was given) and then ends the process by that same signal, as daemons read a hack's end.
-TEST_P(SessionSignals, EachSignalClosesTheModeAndEndsByIt) {
-  const Mode& mode = GetParam();
-  const XWindow host = x_->CreateHostWindow(40, 30, 320, 240, 0xFF0000);
-  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-    SCOPED_TRACE(strsignal(signal));
+class SessionSignals : public Session, public ::testing::WithParamInterface<Mode> {
+ protected:
+  // The mode started inside `host` where it takes one, once it is up; null when it failed to
+  // come up (the failure already reported).
+  std::unique_ptr<ChildProcess> StartModeUp(XWindow host) {
+    const Mode& mode = GetParam();
     std::vector<std::string> args = mode.args;
     for (std::string& a : args)
       if (a == "HOST") a = std::to_string(host);
     ProcessOptions o = Options(args);
     for (const auto& [name, value] : mode.env) o.env[name] = value == "HOST" ? HexId(host) : value;
     auto p = StartWith(o);
-    ASSERT_NE(p, nullptr);
-    if (mode.firstFrame) {
-      ASSERT_TRUE(WaitForFirstFrame(*p, kStart, milliseconds(10))) << p->Stderr();
-    } else {
-      ASSERT_TRUE(WaitFor([&] { return HasViewableWindow(*p); }, kStart)) << p->Stderr();
+    if (p == nullptr) {
+      ADD_FAILURE() << "did not start";
+      return nullptr;
     }
+    const bool up = mode.firstFrame ? WaitForFirstFrame(*p, kStart, milliseconds(10))
+                                    : WaitFor([&] { return HasViewableWindow(*p); }, kStart);
+    if (!up) {
+      ADD_FAILURE() << "not up; stderr:\n" << p->Stderr();
+      return nullptr;
+    }
+    return p;
+  }
+};
+
+// Each signal closes the mode as its ordinary close does (windows gone, the preview's host left as
+// it was given) and then ends the process by that same signal, as daemons read a hack's end.
+TEST_P(SessionSignals, EachSignalClosesTheModeAndEndsByIt) {
+  const XWindow host = x_->CreateHostWindow(40, 30, 320, 240, 0xFF0000);
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    auto p = StartModeUp(host);
+    ASSERT_NE(p, nullptr);
     p->Signal(signal);
     ASSERT_TRUE(EndsWith(*p, "signal " + std::to_string(signal), kEndLimit));
     EXPECT_TRUE(x_->WindowsOfPid(p->Pid()).empty());
@@ -73,23 +86,12 @@ TEST_P(SessionSignals, EachSignalClosesTheModeAndEndsByIt) {
 // With the X server stopped, nothing that needs an answer from it can finish: each signal still
 // ends the mode by itself within the time a host allows, and nothing is written.
 TEST_P(SessionSignals, EachSignalEndsTheModeWhileTheServerDoesNotAnswer) {
-  const Mode& mode = GetParam();
   const XWindow host = x_->CreateHostWindow(40, 30, 320, 240, 0xFF0000);
   x_->Sync();
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal));
-    std::vector<std::string> args = mode.args;
-    for (std::string& a : args)
-      if (a == "HOST") a = std::to_string(host);
-    ProcessOptions o = Options(args);
-    for (const auto& [name, value] : mode.env) o.env[name] = value == "HOST" ? HexId(host) : value;
-    auto p = StartWith(o);
+    auto p = StartModeUp(host);
     ASSERT_NE(p, nullptr);
-    if (mode.firstFrame) {
-      ASSERT_TRUE(WaitForFirstFrame(*p, kStart, milliseconds(10))) << p->Stderr();
-    } else {
-      ASSERT_TRUE(WaitFor([&] { return HasViewableWindow(*p); }, kStart)) << p->Stderr();
-    }
     ::testing::AssertionResult ended = ::testing::AssertionFailure();
     {
       // The test's own X connection stays idle meanwhile, and the server goes on whatever fails.
