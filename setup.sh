@@ -10,12 +10,13 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-# What building and running the program need: the compiler and build tools, Qt, OpenGL and the
-# X libraries, and xset, which tells whether there is a display to run on.
+# What building and running the program need: the compiler and build tools, Qt, OpenGL, the X
+# and Wayland client libraries (with wayland-scanner and the protocols' descriptions), and xset, which tells whether there is a display to run on.
 RUN_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libqt6opengl6-dev libgl-dev libegl-dev libopengl-dev
   libx11-dev libx11-xcb-dev libxcb1-dev libxcb-randr0-dev libxcb-shm0-dev libxcb-glx0-dev
+  libwayland-dev libwayland-bin wayland-protocols
   x11-xserver-utils
 )
 # What the tests, benchmarks and tools add: the model's generator (FreeType, GLU, the font), the
@@ -24,6 +25,7 @@ RUN_PACKAGES=(
 TEST_PACKAGES=(
   libglu1-mesa-dev libxtst-dev
   weston xwayland qt6-wayland
+  sway swaybg swayidle swaylock grim wtype
   libfreetype-dev fonts-dejavu-core
   libgtest-dev lib3ds-dev
   xvfb xauth xscreensaver xsecurelock openbox

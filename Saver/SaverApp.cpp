@@ -16,6 +16,7 @@
 #include "platform/framework/msgbox.h"
 #include "platform/framework/sysinfo.h"
 #include "platform/framework/trace.h"
+#include "platform/framework/wayland_window.h"
 #include "platform/framework/wnd.h"
 #include "platform/x11/host_screenshot.h"
 
@@ -40,6 +41,8 @@ BOOL CSaverApp::InitInstance() {
       RunConfigDialog(nullptr);
       return FALSE;
     case SaverMode::Saver: {
+      // The opening grows out of the picture of the output the saver covers.
+      if (NativeWaylandSaver()) qrx::d3d9::SetFrontBufferSource(WaylandSaverPicture);
       auto* pWnd = new CSaverWnd(RenderOptions(), m_options.m_bEndWithEffect);
       m_pMainWnd = pWnd;
       pWnd->CreateFullScreen();

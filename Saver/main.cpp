@@ -7,6 +7,7 @@
 #include "Workarounds.h"
 #include "platform/d3d9/window_format.h"
 #include "platform/framework/window_surface.h"
+#include "platform/framework/wayland_window.h"
 
 static CSaverApp theApp;
 
@@ -19,5 +20,8 @@ int main(int argc, char** argv) {
   if (IsAnsweredOnTheConsole(cmd.mode)) return AnswerOnTheConsole(cmd);
   // Every window is one the device draws into.
   SetWindowSurface({qrx::d3d9::DeviceWindowFormat(), &qrx::d3d9::DeviceWindowVisual});
+  // In a Wayland session the saver covers the outputs natively where the compositor lets it;
+  // the previews and the dialog name X windows, so they stay on XWayland.
+  if (cmd.mode == SaverMode::Saver) UseNativeWaylandSaver();
   return AfxWinMain(argc, argv);
 }

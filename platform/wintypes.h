@@ -5,6 +5,9 @@
 #include <cstdint>
 
 class QWindow;
+namespace qrx::wayland {
+class DrawSurface;
+}
 
 using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
@@ -48,10 +51,12 @@ struct SIZE {
 };
 
 // A native window as the device sees it. The framework's windows implement it; the device only
-// needs the Qt window whose OpenGL surface it draws into.
+// needs the Qt window whose OpenGL surface it draws into, or the Wayland surface of ours.
 struct HWND__ {
   // The on-screen window to render into, or null when the window has no surface of its own.
   virtual QWindow* SurfaceWindow() = 0;
+  // A surface on the program's own Wayland connection (the native saver), or null.
+  virtual qrx::wayland::DrawSurface* WaylandSurface() { return nullptr; }
 
  protected:
   ~HWND__() = default;

@@ -15,6 +15,7 @@
 #include "platform/framework/signals.h"
 #include "platform/framework/sysinfo.h"
 #include "platform/framework/window_surface.h"
+#include "platform/framework/wayland_window.h"
 #include "platform/framework/wnd.h"
 #include "platform/framework/toolkit_workarounds.h"
 
@@ -159,6 +160,7 @@ int AfxWinMain(int argc, char** argv) {
     }
     if (probe) xcb_disconnect(probe);
     InstallTerminationSignals(&CloseMainWindow);
+    DriveWaylandSession();
   }
   QGuiApplication::setQuitOnLastWindowClosed(false);
 
@@ -174,6 +176,7 @@ int AfxWinMain(int argc, char** argv) {
   // would take them down at process end; the application then goes while Qt is still whole.
   if (qapp) {
     for (QWindow* w : QGuiApplication::topLevelWindows()) w->destroy();
+    EndWaylandSession();
     qapp.reset();
     RestoreTerminationSignals();
     EndByTerminationSignal();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/framework/screen_geometry.h"
+#include "platform/framework/wayland_window.h"
 #include "platform/framework/wnd.h"
 #include "platform/x11/display.h"
 #include "platform/x11/monitors.h"
@@ -90,6 +91,7 @@ void RemoveMonitorCovers(CWnd* pOwner) {
 }  // namespace
 
 void CoverOtherMonitors(CWnd* pOwner, COLORREF rgb) {
+  if (CoverOtherOutputs(pOwner, rgb)) return;
   QWindow* owner = pOwner ? pOwner->GetNativeWindow() : nullptr;
   if (!owner || !qrx::x11::Connection()) return;
   pOwner->RunAtDestroy(&RemoveMonitorCovers);

@@ -7,11 +7,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/framework/wayland_window.h"
 #include "platform/x11/monitors.h"
 
 int GetSystemMetrics(int nIndex) {
   if (nIndex != SM_CXSCREEN && nIndex != SM_CYSCREEN) return 0;
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return 0;
+  // The native Wayland saver's output is its screen.
+  if (int width = 0, height = 0; WaylandSaverOutputSize(&width, &height))
+    return nIndex == SM_CXSCREEN ? width : height;
   // X knows the device pixels exactly; the toolkit's logical size times a fractional scale can be
   // a pixel off.
   if (qrx::x11::ScreenRect primary; qrx::x11::PrimaryMonitor(&primary))

@@ -1,4 +1,5 @@
-// Every workaround for a lack or a habit of the toolkit (Qt 6.4 on X11), each named once here with
+// Every workaround for a lack or a habit of the toolkit (Qt 6.4 on X11) or of a Wayland compositor
+// the native saver meets, each named once here with
 // its reason and where it is done; the code that does it carries the name, and the table at the
 // end (kToolkitWorkarounds) names the test that shows each is needed. Each switched off
 // (QRXLOGO_WORKAROUNDS_OFF) is not done at the place named first. Drivers' faults are listed in
@@ -53,6 +54,15 @@ inline constexpr char kQtVisualByColour[] = "qt-visual-by-colour";
 // (modal_focus.h CModalFocusReturns, used by msgbox.cpp and dialog.cpp).
 inline constexpr char kX11FocusToRoot[] = "x11-focus-to-root";
 
+// ---- wayland-pointer-unknown-at-map ------------------------------------------------------------
+// Wayland tells a client where the pointer is only as it enters one of the client's surfaces, and
+// sway 1.7 sends no enter to a layer surface that appears under a pointer at rest: the first
+// enter comes with the first move, at the moved-to place, and taken as the window appearing
+// under the pointer it would swallow that move. A compositor that does send one sends it before
+// it shows the surface's first frame; where none came by then, the framework reports the pointer
+// at a place on no output, so the first real move counts (wnd_wayland.cpp SaverShown).
+inline constexpr char kWaylandPointerUnknownAtMap[] = "wayland-pointer-unknown-at-map";
+
 // Whether the process's xcb_send_event is the framework's (wm_requests.cpp): the link, LTO or a
 // change of visibility could drop it without a word.
 bool SendEventStandInKept();
@@ -66,4 +76,5 @@ inline constexpr qrx::TWorkaround kToolkitWorkarounds[] = {
     {kQtLogicalGeometry, "FractionalScale.WindowCoversTheScreenExactlyAndTheOpeningShowsItsEdges"},
     {kQtVisualByColour, "SaverE2E.EveryWindowThatDrawsHasTheDevicesDepthBuffer"},
     {kX11FocusToRoot, "SettingsFileE2E.KeysReachTheBoxAndThenTheDialogAgain"},
+    {kWaylandPointerUnknownAtMap, "NativeWayland.InputEndsIt"},
 };

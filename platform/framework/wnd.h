@@ -145,6 +145,9 @@ class CWnd {
   void DestroyChildren();
   void DestroyNative();
   void ForgetWindow();
+  // The native Wayland saver's window (wnd_wayland.cpp): over one output whatever rect says.
+  BOOL CreateOnWayland(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName,
+                       DWORD dwStyle, const RECT& rect, void* lpParam);
   bool IsOwnWindow() const;
 
   void (*m_teardowns[kMaxTeardowns])(CWnd*) = {};

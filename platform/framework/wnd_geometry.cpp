@@ -6,6 +6,7 @@
 #include "platform/framework/foreign.h"
 #include "platform/framework/native_window.h"
 #include "platform/framework/screen_geometry.h"
+#include "platform/framework/wayland_window.h"
 #include "platform/framework/wnd.h"
 
 void CWnd::GetClientRect(RECT* lpRect) const {
@@ -14,6 +15,11 @@ void CWnd::GetClientRect(RECT* lpRect) const {
   if (m_bForeign) {
     int width = 0, height = 0;
     if (QueryWindowSize(ForeignId(m_hWnd), &width, &height)) *lpRect = RECT{0, 0, width, height};
+    return;
+  }
+  if (CWaylandWindow* own = WaylandOf(m_hWnd)) {
+    int width = 0, height = 0;
+    if (own->ClientSize(&width, &height)) *lpRect = RECT{0, 0, width, height};
     return;
   }
   const RECT r = ScreenRectOf(m_hWnd ? m_hWnd->SurfaceWindow() : nullptr);
@@ -35,6 +41,8 @@ void CWnd::ScreenToClient(RECT* lpRect) const {
 }
 
 BOOL CWnd::IsWindowVisible() const {
+  // A surface of ours the compositor does not show gets no ticks at all (wayland_window.h).
+  if (CWaylandWindow* own = WaylandOf(m_hWnd)) return own->ClientSize(nullptr, nullptr);
   const CNativeWindow* native = NativeOf(m_hWnd);
   return native != nullptr && native->isExposed() ? TRUE : FALSE;
 }

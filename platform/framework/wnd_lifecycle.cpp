@@ -14,6 +14,7 @@
 #include "platform/framework/host_watch.h"
 #include "platform/framework/native_window.h"
 #include "platform/framework/screen_geometry.h"
+#include "platform/framework/wayland_window.h"
 #include "platform/framework/window_registry.h"
 #include "platform/framework/window_surface.h"
 #include "platform/framework/wnd.h"
@@ -127,6 +128,8 @@ BOOL CWnd::CreateNative(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindow
                         const RECT& rect, HWND hWndParent, void* lpParam) {
   if (m_hWnd || !qGuiApp) return FALSE;
   const bool child = dwStyle & WS_CHILD;
+  if (!child && NativeWaylandSaver())
+    return CreateOnWayland(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect, lpParam);
   QWindow* parentWindow = nullptr;
   if (child) {
     if (!hWndParent) return FALSE;
@@ -202,7 +205,7 @@ void CWnd::DestroyNative() {
       native->deleteLater();
     else
       delete native;
-  } else {
+  } else if (!DestroyWaylandWindow(m_hWnd)) {
     DestroyHandle();
   }
 }

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 
 #include "platform/framework/native_window.h"
+#include "platform/framework/wayland_window.h"
 #include "platform/framework/window_registry.h"
 #include "platform/framework/wnd.h"
 
@@ -28,12 +29,17 @@ LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, void* lpfnTimer) {
+  if (lpfnTimer || nIDEvent == 0) return 0;
+  if (CWaylandWindow* own = WaylandOf(m_hWnd))
+    return own->m_timers.Set(own, nIDEvent, nElapse) ? nIDEvent : 0;
   CNativeWindow* native = NativeOf(m_hWnd);
-  if (!native || lpfnTimer || nIDEvent == 0) return 0;
+  if (!native) return 0;
   return native->m_timers.Set(native, nIDEvent, nElapse) ? nIDEvent : 0;
 }
 
 BOOL CWnd::KillTimer(UINT_PTR nIDEvent) {
+  if (CWaylandWindow* own = WaylandOf(m_hWnd))
+    return own->m_timers.Kill(own, nIDEvent) ? TRUE : FALSE;
   CNativeWindow* native = NativeOf(m_hWnd);
   return native && native->m_timers.Kill(native, nIDEvent) ? TRUE : FALSE;
 }

@@ -1,5 +1,6 @@
 // Preloaded into the real program (LD_PRELOAD) to count the heap allocations its frames make: the
-// frames are counted at glXSwapBuffers and glXCopySubBufferMESA, and over a stretch of them every malloc, calloc and
+// frames are counted at glXSwapBuffers and glXCopySubBufferMESA (eglSwapBuffers on a Wayland
+// surface of the program's own), and over a stretch of them every malloc, calloc and
 // realloc is counted by thread and, on the drawing (main) thread, by whether the OpenGL driver
 // made it inside a GL call. Under AddressSanitizer, whose allocator is in the program itself, the
 // sanitizer's allocation hook counts instead of the interposed functions.
@@ -243,5 +244,13 @@ ProcFn glXGetProcAddressARB(const unsigned char* name) {
   return Lookup("glXGetProcAddressARB", name);
 }
 ProcFn glXGetProcAddress(const unsigned char* name) { return Lookup("glXGetProcAddress", name); }
+
+unsigned eglSwapBuffers(void* display, void* surface) {
+  using SwapFn = unsigned (*)(void*, void*);
+  static const auto next = reinterpret_cast<SwapFn>(dlsym(RTLD_NEXT, "eglSwapBuffers"));
+  const unsigned result = next != nullptr ? next(display, surface) : 0;
+  FrameShown();
+  return result;
+}
 
 }  // extern "C"

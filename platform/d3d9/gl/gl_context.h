@@ -1,11 +1,15 @@
 // Where the device's OpenGL context lives: a window's surface through Qt (QOpenGLContext, GLX on
-// X11) or EGL surfaceless with no display at all. Depends on Qt (window side) and EGL (offscreen
+// X11), a Wayland surface of our own through EGL, or EGL surfaceless with no display at all. Depends on Qt (window side) and EGL (offscreen
 // side) in the .cpp files only; this header names neither GL nor Qt types beyond QWindow.
 #pragma once
 
 #include <memory>
 
 class QWindow;
+
+namespace qrx::wayland {
+class DrawSurface;
+}
 
 namespace qrx::gl {
 
@@ -46,6 +50,10 @@ class GlSurfaceHost {
 // surface format if it has no native window yet); vsync chooses swap interval 1 or 0. Null when
 // no such context can be made.
 std::unique_ptr<GlSurfaceHost> CreateWindowSurfaceHost(QWindow* window, bool vsync);
+
+// A 3.3 core context through EGL on a Wayland surface of the program's own connection, on the
+// device's 16-bit depth configuration (gl_context_wayland.cpp). Null when none can be made.
+std::unique_ptr<GlSurfaceHost> CreateWaylandSurfaceHost(wayland::DrawSurface* surface);
 
 // A 3.3 core context with no surface (EGL_MESA_platform_surfaceless): the device renders into its
 // own framebuffer object. Null when EGL or the context is unavailable.

@@ -37,9 +37,12 @@ HRESULT GlDirect3D9::CreateDevice(UINT Adapter, D3DDEVTYPE, HWND hFocusWindow, D
   UINT height = pp->BackBufferHeight;
   if (window != nullptr) {
     QWindow* surface = window->SurfaceWindow();
-    if (surface == nullptr) return D3DERR_INVALIDCALL;
-    host =
-        CreateWindowSurfaceHost(surface, pp->PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE);
+    wayland::DrawSurface* ownSurface = surface == nullptr ? window->WaylandSurface() : nullptr;
+    if (surface == nullptr && ownSurface == nullptr) return D3DERR_INVALIDCALL;
+    host = ownSurface != nullptr
+               ? CreateWaylandSurfaceHost(ownSurface)
+               : CreateWindowSurfaceHost(surface,
+                                         pp->PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE);
     if (host == nullptr) {
       DeviceTrace("no OpenGL 3.3 core context on the window: %s", LastSurfaceHostError());
       return D3DERR_NOTAVAILABLE;

@@ -13,6 +13,11 @@ std::string g_suiteWhy;
 ProgramTest::ProgramTest(Screen screen, ServerKind kind)
     : m_screen(std::move(screen)), m_kind(kind) {}
 
+ProgramTest::ProgramTest(std::vector<SwayOutput> outputs)
+    : m_screen(outputs.empty() ? Screen{} : Screen{outputs[0].width, outputs[0].height}),
+      m_kind(ServerKind::kSway),
+      m_swayOutputs(std::move(outputs)) {}
+
 void ProgramTest::SetUp() {
   std::string why;
   switch (m_kind) {
@@ -31,6 +36,10 @@ void ProgramTest::SetUp() {
       if (!m_weston) GTEST_SKIP() << "needs weston with XWayland: " << why;
       m_display = &m_weston->DisplayName();
       break;
+    case ServerKind::kSway:
+      m_sway = SwayServer::Start(m_swayOutputs, sandbox_, &why);
+      if (!m_sway) GTEST_SKIP() << "needs headless sway: " << why;
+      return;
     case ServerKind::kNone:
       return;
   }
@@ -48,6 +57,7 @@ void ProgramTest::TearDown() {
   x_.reset();
   m_own.Stop();
   m_weston.reset();
+  m_sway.reset();
 }
 
 void ProgramTest::TearDownTestSuite() { g_suiteDisplay.Stop(); }
@@ -58,6 +68,11 @@ XvfbServer& ProgramTest::Server() const {
 
 ProcessOptions ProgramTest::Options(std::vector<std::string> args,
                                     const std::string& program) const {
+  if (m_sway) {
+    ProcessOptions o = m_sway->Client(program, std::move(args));
+    o.env["QT_LOGGING_RULES"] = "qrxlogo.*=true";
+    return o;
+  }
   ProcessOptions o = ProgramOptions(sandbox_, Display(), std::move(args), program);
   if (m_weston) {
     o.env.erase("QT_QPA_PLATFORM");

@@ -17,6 +17,7 @@
 #include "tests/e2e/harness/process.h"
 #include "tests/e2e/harness/program.h"
 #include "tests/e2e/harness/sandbox.h"
+#include "tests/e2e/harness/sway.h"
 #include "tests/e2e/harness/timeouts.h"
 #include "tests/e2e/harness/wait.h"
 #include "tests/e2e/harness/weston.h"
@@ -29,12 +30,15 @@ enum class ServerKind {
   kSuiteXvfb,  // one Xvfb for all the suite's tests
   kTestXvfb,   // an Xvfb of each test's own, for tests that change the server (a window manager)
   kWeston,     // a Wayland session of each test's own: weston with XWayland
+  kSway,       // a Wayland session of each test's own: headless sway, no XWayland, as another user
   kNone,       // no display at all: the program on a console
 };
 
 class ProgramTest : public ::testing::Test {
  protected:
   explicit ProgramTest(Screen screen = {}, ServerKind kind = ServerKind::kSuiteXvfb);
+  // A sway session with these outputs, side by side (kSway); there is no X connection.
+  explicit ProgramTest(std::vector<SwayOutput> outputs);
   // Skips the test, saying why, when its server cannot be had; the pointer starts in the middle.
   void SetUp() override;
   // Fails a test that left program_ running, then ends it and the test's own server.
@@ -45,10 +49,12 @@ class ProgramTest : public ::testing::Test {
   const std::string& Display() const { return *m_display; }
   XvfbServer& Server() const;
   WestonServer& Weston() const { return *m_weston; }
+  SwayServer& Sway() const { return *m_sway; }
   const Screen& ScreenShape() const { return m_screen; }
 
   // The program with args in the sandbox on the display, its first-frame trace on; in a Wayland
-  // session, with what such a session gives a program (WAYLAND_DISPLAY, no QT_QPA_PLATFORM).
+  // session, with what such a session gives a program (WAYLAND_DISPLAY, no QT_QPA_PLATFORM); in
+  // sway's, as sway's user with all the program's traces on.
   ProcessOptions Options(std::vector<std::string> args,
                          const std::string& program = ProgramPath()) const;
   // The program with args in the sandbox with no display, as on a console.
@@ -100,6 +106,8 @@ class ProgramTest : public ::testing::Test {
   const ServerKind m_kind;
   PrivateDisplay m_own;                    // kTestXvfb
   std::unique_ptr<WestonServer> m_weston;  // kWeston
+  const std::vector<SwayOutput> m_swayOutputs;
+  std::unique_ptr<SwayServer> m_sway;  // kSway
   const std::string* m_display = nullptr;
 };
 
