@@ -3,7 +3,9 @@
 // alone) in the opening, with a desktop picture behind it, and in the running clock. What the
 // swap and the X server add is the peer benchmark's to measure.
 //
-// Usage: logo_frame_bench [--window] [FRAMES] [WIDTHxHEIGHT]   (300 frames a phase, 1920x1080)
+// Usage: logo_frame_bench [--window] [FRAMES] [WIDTHxHEIGHT] [RUNNING_FRAMES]
+//   (300 frames a phase, 1920x1080; RUNNING_FRAMES, FRAMES unless given, for the running clock:
+//   3750 is a whole minute at 60 frames a second, the rings' spin at its full minute included)
 //
 // --window draws into a window of that size on $DISPLAY instead, with the visual the saver gives
 // its windows: the window's own depth buffer and the swap to the X server are then part of each
@@ -79,9 +81,12 @@ int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
   UINT width = 1920, height = 1080;
   if (argc > 2 && std::sscanf(argv[2], "%ux%u", &width, &height) != 2) {
-    std::fprintf(stderr, "usage: logo_frame_bench [--window[=qt]] [FRAMES] [WIDTHxHEIGHT]\n");
+    std::fprintf(stderr,
+                 "usage: logo_frame_bench [--window[=qt]] [FRAMES] [WIDTHxHEIGHT] "
+                 "[RUNNING_FRAMES]\n");
     return 2;
   }
+  const int running = argc > 3 ? std::max(1, std::atoi(argv[3])) : frames;
   BenchScene bench(target, width, height, argv[0]);
   if (!bench.Ready()) return 1;
   CScene& scene = bench.Scene();
@@ -93,6 +98,6 @@ int main(int argc, char** argv) {
   Measure("opening", scene, frames, 9900 / static_cast<DWORD>(frames), width, height);
   AdvanceFakeClock(1500);
   scene.Render();
-  Measure("running", scene, frames, 16, width, height);
+  Measure("running", scene, running, 16, width, height);
   return 0;
 }

@@ -187,7 +187,10 @@ class GlDevice final : public RefCounted<IDirect3DDevice9> {
   bool m_previousValid = false;
   GLuint m_previousTarget = 0;
   int m_previousWindowWidth = 0, m_previousWindowHeight = 0;
-  DamageRegion m_damage;
+  // One rectangle round all the damage: where the turning glyph and the second hand change
+  // together, two or four rectangles drew the draws over both twice and cost 8 % more a frame
+  // (1920x1080 in a window: 3.4-3.5 ms against 3.7; mid-second frames the same, 0.9 ms).
+  DamageRegion m_damage{1};
   bool m_frameWhole = true;  // the last replayed frame was drawn whole
   bool m_swapPresent = true;  // ... and goes to the window by a swap
   bool m_swappedOnce = false;

@@ -188,8 +188,9 @@ TEST_F(DamagedFrames, EachFrameEqualsTheWholeFrameAndOnlyTheDamageIsDrawn) {
       // A 16x20 quad is bounded within 20x24 pixels (rounded out, a pixel more each side); moved
       // 2 pixels, its old and new places within 22x24.
       {"the blended quad moves", [](SceneState* s) { s->dx[1] = 4.0f / kW; }, kPart, 22 * 24},
-      {"two quads far apart move", [](SceneState* s) { s->dx[0] = s->dx[3] = -4.0f / kW; },
-       kPart, 2 * 22 * 24},
+      // Apart: the rectangle round both (the device keeps one), not the whole frame.
+      {"two quads apart move", [](SceneState* s) { s->dx[0] = s->dx[2] = -4.0f / kW; }, kPart,
+       kAll / 2},
       {"the texture is rewritten", [](SceneState* s) { s->texel = D3DCOLOR_XRGB(10, 220, 90); },
        kPart, 20 * 24},
       {"a buffer locked again, same bytes", [](SceneState* s) { s->relockSame = true; }, kPart,
