@@ -1,30 +1,17 @@
 // A device that hands every call to two devices, so one scene draws the same frames through both:
 // its vertex buffers and textures are pairs, whose second copy is written at each unlock from
 // what was written into the first. Reads (transforms, viewport, caps, read-backs) come from the
-// first. Depends on the device interface only.
+// first. Depends on the device interface and its reference counting (gl_refcounted.h).
 #pragma once
 
 #include <cstring>
 
 #include "platform/d3d9/d3d9.h"
+#include "platform/d3d9/gl/gl_refcounted.h"
 
 namespace qrx::test {
 
-template <class Interface>
-class TeeObject : public Interface {
- public:
-  ULONG AddRef() override { return ++m_refs; }
-  ULONG Release() override {
-    const ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
-  }
-
- protected:
-  ULONG m_refs = 1;
-};
-
-class TeeVertexBuffer final : public TeeObject<IDirect3DVertexBuffer9> {
+class TeeVertexBuffer final : public qrx::gl::RefCounted<IDirect3DVertexBuffer9> {
  public:
   TeeVertexBuffer(IDirect3DVertexBuffer9* a, IDirect3DVertexBuffer9* b, UINT length)
       : m_a(a), m_b(b), m_length(length) {}
@@ -63,7 +50,7 @@ class TeeVertexBuffer final : public TeeObject<IDirect3DVertexBuffer9> {
   const BYTE* m_written = nullptr;
 };
 
-class TeeTexture final : public TeeObject<IDirect3DTexture9> {
+class TeeTexture final : public qrx::gl::RefCounted<IDirect3DTexture9> {
  public:
   TeeTexture(IDirect3DTexture9* a, IDirect3DTexture9* b, UINT width, UINT height)
       : m_a(a), m_b(b), m_width(width), m_height(height) {}
@@ -106,7 +93,7 @@ class TeeTexture final : public TeeObject<IDirect3DTexture9> {
 };
 
 // Takes over a reference to each device.
-class TeeDevice final : public TeeObject<IDirect3DDevice9> {
+class TeeDevice final : public qrx::gl::RefCounted<IDirect3DDevice9> {
  public:
   TeeDevice(IDirect3DDevice9* a, IDirect3DDevice9* b) : m_a(a), m_b(b) {}
   ~TeeDevice() override {
