@@ -121,9 +121,8 @@ class SwapLog:
         return [s / 1e9 for s in struct.unpack_from(f"<{n}q", m, 8)]
 
 
-def run_one(name, argv, env, seconds, windows, swaplog_lib, home, server_pid):
-    """Runs argv for `seconds`; returns the figures of each (start, end) window in seconds."""
-    log_path = os.path.join(home, f"{name}.swaplog")
+def start_counted(argv, env, swaplog_lib, log_path):
+    """Starts argv with its swaps counted into log_path; returns (process, its log, start time)."""
     if os.path.exists(log_path):
         os.unlink(log_path)
     # Under taskset the counter is loaded into taskset first and must still reach the program
@@ -131,7 +130,22 @@ def run_one(name, argv, env, seconds, windows, swaplog_lib, home, server_pid):
     env = dict(env, LD_PRELOAD=swaplog_lib, QRX_SWAPLOG=log_path)
     t0 = time.monotonic()
     proc = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    log = SwapLog(log_path)
+    return proc, SwapLog(log_path), t0
+
+
+def stop(proc):
+    """SIGTERM, as a host ends its saver; killed if it has not gone within 5 s."""
+    proc.send_signal(signal.SIGTERM)
+    try:
+        proc.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
+def run_one(name, argv, env, seconds, windows, swaplog_lib, home, server_pid):
+    """Runs argv for `seconds`; returns the figures of each (start, end) window in seconds."""
+    proc, log, t0 = start_counted(argv, env, swaplog_lib, os.path.join(home, f"{name}.swaplog"))
     marks = {}  # time offset -> (cpu seconds, frames, X server's cpu seconds)
     wanted = sorted({t for w in windows for t in w})
     for t in wanted:
@@ -147,12 +161,7 @@ def run_one(name, argv, env, seconds, windows, swaplog_lib, home, server_pid):
         time.sleep(delay)
     peak = peak_rss_mb(proc.pid) if proc.poll() is None else float("nan")
     stamps = log.stamps()
-    proc.send_signal(signal.SIGTERM)
-    try:
-        proc.wait(timeout=5)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        proc.wait()
+    stop(proc)
     if not stamps:
         sys.exit(f"{name}: no buffer swap was counted in {seconds:.1f} s; the counter did not "
                  f"reach the program ({' '.join(argv)})")
@@ -183,22 +192,11 @@ def run_one(name, argv, env, seconds, windows, swaplog_lib, home, server_pid):
 
 def first_swap_ms(argv, env, swaplog_lib, home, timeout=10.0):
     """Process start to the program's first buffer swap, in ms; NaN if none came in time."""
-    log_path = os.path.join(home, "start.swaplog")
-    if os.path.exists(log_path):
-        os.unlink(log_path)
-    env = dict(env, LD_PRELOAD=swaplog_lib, QRX_SWAPLOG=log_path)
-    t0 = time.monotonic()
-    proc = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    log = SwapLog(log_path)
+    proc, log, t0 = start_counted(argv, env, swaplog_lib, os.path.join(home, "start.swaplog"))
     while log.count() == 0 and time.monotonic() - t0 < timeout and proc.poll() is None:
         time.sleep(0.001)
     stamps = log.stamps()
-    proc.send_signal(signal.SIGTERM)
-    try:
-        proc.wait(timeout=5)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        proc.wait()
+    stop(proc)
     return (stamps[0] - t0) * 1000 if stamps else float("nan")
 
 
