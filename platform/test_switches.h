@@ -21,9 +21,10 @@
 //       devices draw every frame whole, as it comes, and swap: the reference that frames drawn
 //       only where they changed are held to
 //   QRXLOGO_GL_NO_COPY_SUB_BUFFER=1               (device, gl_device.cpp, at each device creation)
-//       window devices keep their frames in a framebuffer of their own even where the window can
-//       show a part of its back buffer, so that both ways of showing a partial frame can be
-//       tested on one machine
+//       window devices draw their frames into a framebuffer of their own and copy it whole to the
+//       window even where the window can show a part of its back buffer (with damage tracking
+//       off too, as its reference), so that both ways of showing a partial frame can be tested
+//       on one machine
 //
 // A malformed clock value is named on stderr and ignored (without a start time, the real clocks
 // run); any other value of FORCE_D3D_FAILURE is normal operation.

@@ -43,9 +43,12 @@ inline constexpr char kPackedDepthStencilClear[] = "packed-depth-stencil-clear";
 // there. Where the server offers GLX_MESA_copy_sub_buffer (Mesa's drivers, software or not), the
 // device shows just the changed rectangles of the back buffer with glXCopySubBufferMESA, which
 // leaves it as it was; elsewhere a frame drawn only where it changed is kept in a framebuffer of
-// the device's own and copied whole to the window. Done in gl_context_glx.cpp (the copy),
-// gl_device.cpp (the choice of framebuffer) and gl_device_frame.cpp (Present). Off, a frame is
-// drawn where it changed into the window's back buffer and swapped, as if the swap kept the rest.
+// the device's own and copied whole to the window (on llvmpipe a frame drawn there can differ by
+// a level in a few pixels of the opening's filtered picture from one drawn straight into the
+// window, as frames of the stretched back buffer always could). Done in gl_context_glx.cpp (the
+// copy), gl_device.cpp (the choice of framebuffer) and gl_device_frame.cpp (Present). Off, a
+// frame is drawn where it changed into the window's back buffer and swapped, as if the swap kept
+// the rest.
 inline constexpr char kUnknownBackBuffer[] = "unknown-back-buffer";
 
 // ---- unpaced-swap ------------------------------------------------------------------------------

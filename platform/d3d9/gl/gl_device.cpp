@@ -129,8 +129,9 @@ HRESULT GlDevice::InitGl() {
     // elsewhere a tracked frame is kept in our own framebuffer (driver workaround
     // unknown-back-buffer).
     m_swapKeepsBackBuffer = !WorkaroundOn(kUnknownBackBuffer);
-    m_copyPresents = m_tracking && m_host->CanCopySubBuffer() && !m_swapKeepsBackBuffer &&
-                     !test_switches::IsOn(test_switches::kGlNoCopySubBuffer);
+    const bool noCopy = test_switches::IsOn(test_switches::kGlNoCopySubBuffer);
+    m_copyPresents = m_tracking && m_host->CanCopySubBuffer() && !m_swapKeepsBackBuffer && !noCopy;
+    m_ownFramebuffer = noCopy || (m_tracking && !m_copyPresents && !m_swapKeepsBackBuffer);
   } else {
     if (!EnsureOffscreenTarget()) return D3DERR_OUTOFVIDEOMEMORY;
     m_target = m_fbo.get();
@@ -239,8 +240,7 @@ bool GlDevice::BindFrameTarget() {
     m_windowWidth = ww;
     m_windowHeight = wh;
     // A tracked frame needs a back buffer that still holds the frame before it.
-    const bool needOwn = !sameSize || (m_autoDepth && !m_defaultHasDepth) ||
-                         (m_tracking && !m_copyPresents && !m_swapKeepsBackBuffer);
+    const bool needOwn = !sameSize || (m_autoDepth && !m_defaultHasDepth) || m_ownFramebuffer;
     m_target = needOwn && EnsureOffscreenTarget() ? m_fbo.get() : m_host->DefaultFramebuffer();
   }
   glBindFramebuffer(GL_FRAMEBUFFER, m_target);

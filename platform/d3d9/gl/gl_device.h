@@ -157,6 +157,7 @@ class GlDevice final : public RefCounted<IDirect3DDevice9> {
   bool m_tracking;      // frames draw only what changed (off: a test's reference)
   bool m_copyPresents = false;  // the window shows rectangles of its back buffer, which stays
   bool m_swapKeepsBackBuffer = false;  // workaround unknown-back-buffer switched off
+  bool m_ownFramebuffer = false;  // frames drawn into our framebuffer, copied whole to the window
 
   DepthRange m_depthRange = DepthRange::kShaderRemap;
   Variant m_variants[kMaxVariants];
