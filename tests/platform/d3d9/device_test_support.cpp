@@ -58,6 +58,12 @@ void OffscreenDeviceTest::TearDown() {
 
 void OffscreenDeviceTest::CreateDevice(UINT width, UINT height) {
   ReleaseDevice();
+  MakeDevice(width, height, &m_device);
+  m_width = width;
+  m_height = height;
+}
+
+void OffscreenDeviceTest::MakeDevice(UINT width, UINT height, IDirect3DDevice9** device) {
   D3DPRESENT_PARAMETERS pp{};
   pp.BackBufferWidth = width;
   pp.BackBufferHeight = height;
@@ -66,11 +72,9 @@ void OffscreenDeviceTest::CreateDevice(UINT width, UINT height) {
   pp.EnableAutoDepthStencil = TRUE;
   pp.AutoDepthStencilFormat = D3DFMT_D16;
   const HRESULT hr = m_d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
-                                         D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &m_device);
+                                         D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, device);
   ASSERT_EQ(hr, D3D_OK) << "an EGL context exists, so the device must be creatable";
-  ASSERT_NE(m_device, nullptr);
-  m_width = width;
-  m_height = height;
+  ASSERT_NE(*device, nullptr);
 }
 
 void OffscreenDeviceTest::ReleaseDevice() {

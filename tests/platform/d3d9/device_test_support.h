@@ -46,6 +46,8 @@ class OffscreenDeviceTest : public ::testing::Test {
 
   // (Re)creates the device with a back buffer of width x height.
   void CreateDevice(UINT width, UINT height);
+  // Another offscreen device like it, which the caller releases.
+  void MakeDevice(UINT width, UINT height, IDirect3DDevice9** device);
   void ReleaseDevice();
 
   // The back buffer as ARGB32, top row first.

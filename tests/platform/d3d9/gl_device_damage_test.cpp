@@ -141,16 +141,8 @@ class DamagedFrames : public OffscreenDeviceTest {
     CreateDevice(kW, kH);
     {
       ScopedEnv off(qrx::test_switches::kGlNoDamage, "1");
-      D3DPRESENT_PARAMETERS pp{};
-      pp.BackBufferWidth = kW;
-      pp.BackBufferHeight = kH;
-      pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-      pp.Windowed = TRUE;
-      pp.EnableAutoDepthStencil = TRUE;
-      pp.AutoDepthStencilFormat = D3DFMT_D16;
-      ASSERT_EQ(m_d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
-                                    D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &m_reference),
-                D3D_OK);
+      MakeDevice(kW, kH, &m_reference);
+      if (HasFatalFailure()) return;
     }
     m_tracked = std::make_unique<SceneOn>(m_device);
     m_full = std::make_unique<SceneOn>(m_reference);
