@@ -76,6 +76,16 @@ e2e::ProcessOptions Probe(std::vector<std::string> args) {
   return o;
 }
 
+// The probe run without XDG_RUNTIME_DIR and with a temporary folder of its own, `tmp`, where its
+// start-up runtime folder is made.
+e2e::RunResult RunWithoutARuntimeFolder(std::vector<std::string> args, const fs::path& tmp) {
+  fs::create_directory(tmp);
+  e2e::ProcessOptions o = Probe(std::move(args));
+  o.env["TMPDIR"] = tmp.string();
+  o.unset = {"XDG_RUNTIME_DIR"};
+  return e2e::RunProgram(o, milliseconds(20000));
+}
+
 // A read that never returns stands for a file on a hung network mount: the probe waits in it with
 // the signals routed to its event loop, which cannot run meanwhile.
 TEST(FileWait, TerminationSignalsEndAProcessWaitingOnAFile) {
@@ -115,11 +125,7 @@ TEST(FileWait, ASignalHeldForTheLoopEndsTheProcessWhenAWaitBegins) {
 TEST(FileWait, ASignalWhileTheStartUpRuntimeFolderLivesWaitsUntilItIsGone) {
   e2e::Sandbox sandbox;
   const fs::path tmp = fs::path(sandbox.Home()) / "tmp";
-  fs::create_directory(tmp);
-  e2e::ProcessOptions o = Probe({"runtimefolder"});
-  o.env["TMPDIR"] = tmp.string();
-  o.unset = {"XDG_RUNTIME_DIR"};
-  const e2e::RunResult r = e2e::RunProgram(o, milliseconds(20000));
+  const e2e::RunResult r = RunWithoutARuntimeFolder({"runtimefolder"}, tmp);
   EXPECT_EQ(r.signal, SIGTERM) << r.err;
   EXPECT_EQ(r.out, "made\n");
   EXPECT_TRUE(fs::is_empty(tmp)) << "left in " << tmp;
@@ -139,11 +145,7 @@ TEST(CloseWatchdog, ASignalEndsAProcessWhoseCloseCannotFinish) {
 TEST(CloseWatchdog, TheStartUpRuntimeFolderGoesBeforeTheWatchdogEndsTheProcess) {
   e2e::Sandbox sandbox;
   const fs::path tmp = fs::path(sandbox.Home()) / "tmp";
-  fs::create_directory(tmp);
-  e2e::ProcessOptions o = Probe({"watchdog", "held"});
-  o.env["TMPDIR"] = tmp.string();
-  o.unset = {"XDG_RUNTIME_DIR"};
-  const e2e::RunResult r = e2e::RunProgram(o, milliseconds(20000));
+  const e2e::RunResult r = RunWithoutARuntimeFolder({"watchdog", "held"}, tmp);
   EXPECT_FALSE(r.timedOut) << "still waiting";
   EXPECT_EQ(r.signal, SIGTERM) << r.err;
   EXPECT_EQ(r.out, "init\nmade\n");
