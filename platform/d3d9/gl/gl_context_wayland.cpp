@@ -106,9 +106,11 @@ class WaylandWindowHost final : public GlSurfaceHost {
   }
   // The compositor paces the frames; the device keeps its own grid beside them.
   double RefreshRateHz() const override { return 0.0; }
-  // No damage-only present here yet (CanCopySubBuffer stays false, so every frame is swapped
-  // whole): it would be eglSwapBuffersWithDamageKHR, which Mesa passes on as
-  // wl_surface.damage_buffer, on a back buffer the swap preserves (EGL_BUFFER_PRESERVED).
+  // No damage-only present here (CanCopySubBuffer stays false: the device keeps a tracked frame
+  // in its own framebuffer and every frame is swapped whole). It would be
+  // eglSwapBuffersWithDamageKHR, which Mesa passes on as wl_surface.damage_buffer, on a back
+  // buffer the swap preserves (EGL_BUFFER_PRESERVED); Mesa 22's software EGL on Wayland offers no
+  // swap with damage, so nothing here could try it.
 
  protected:
   bool IsCurrent() const override {

@@ -124,7 +124,9 @@ std::unique_ptr<SwayServer> SwayServer::Start(const std::vector<SwayOutput>& out
   return server;
 }
 
-SwayServer::~SwayServer() {
+SwayServer::~SwayServer() { Stop(); }
+
+void SwayServer::Stop() {
   if (m_mouse != nullptr) {
     m_mouse->Terminate();
     m_mouse->WaitExit(kExit);

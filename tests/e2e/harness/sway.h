@@ -60,6 +60,9 @@ class SwayServer {
   bool MoveTo(int x, int y, std::string* why = nullptr) const;
   bool Click(const std::string& button = "left", std::string* why = nullptr) const;
 
+  // Ends the compositor (SIGTERM) and waits for it: its clients see the connection break.
+  void Stop();
+
   const HostUser& User() const { return m_user; }
 
  private:

@@ -224,6 +224,20 @@ TEST_F(NativeWayland, InputEndsIt) {
   }
 }
 
+// The compositor going ends it at once, and it leaves nothing behind. (Qt's own Wayland
+// connection, which the boxes need, sees the break too and ends the process with status 1 if it
+// reads it first, so the status is not the point here.)
+TEST_F(NativeWayland, TheCompositorGoingEndsItAtOnce) {
+  const std::vector<std::filesystem::path> places = {"/tmp", "/dev/shm", sandbox_.RuntimeDir()};
+  const std::set<std::string> before = TemporaryFilesOf(Sway().User().Uid(), places);
+  auto p = StartSaverShown(Options({"/s"}));
+  ASSERT_NE(p, nullptr);
+  Sway().Stop();
+  EXPECT_TRUE(p->WaitExit(kEndLimit)) << p->Stderr();
+  EXPECT_EQ(SanitizerReport(p->Stderr()), "");
+  EXPECT_EQ(LeftBehind(Sway().User().Uid(), places, before), std::vector<std::string>{});
+}
+
 // SIGTERM, SIGINT and SIGHUP end it by the signal, as on X.
 TEST_F(NativeWayland, ASignalEndsItByTheSignal) {
   for (int number : {SIGTERM, SIGINT, SIGHUP}) {
