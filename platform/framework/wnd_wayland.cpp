@@ -165,6 +165,7 @@ void CWaylandWindow::AddCover(const wl::Output& output) {
   wl::OutputSurface* raw = cover.get();
   // A cover the compositor takes away (its output going) goes quietly; the saver goes on.
   cover->m_onClosed = [this, raw] {
+    Trace("Saver", "The compositor closed the cover of output %s\n", raw->OnOutput().name.c_str());
     QMetaObject::invokeMethod(
         this,
         [this, raw] {

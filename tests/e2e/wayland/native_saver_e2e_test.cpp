@@ -162,7 +162,8 @@ TEST_F(NativeWayland, CoversAFullScreenWindow) {
   EXPECT_TRUE(OutputShows(
       1, [&](const Image& s) { return Share(s, kDefaultGrey) == 1.0; },
       "wayland-native-over-full-screen-window", &why))
-      << why;
+      << why << "; the program's stderr:\n"
+      << program_->Stderr();
   Stop(*program_);
   Stop(*window);
 }
