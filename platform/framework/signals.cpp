@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -13,7 +15,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-
 
 namespace {
 
@@ -31,11 +32,15 @@ static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler")
 // The orderly close needs the X server (windows destroyed, the device released), and a server
 // that does not answer (stopped, or hung) would hold it for as long: a host expects its saver
 // gone within a fraction of a second of its signal. The watchdog, armed by the first signal, ends
-// the process by that signal once the close has had its time, whatever it waits on.
+// the process by that signal once the close has had its time, whatever it waits on. Its timer
+// wakes a thread of its own: a process-wide timer signal goes to the main thread, and one waiting
+// in the kernel where a caught signal cannot reach it (a page fault on a busy disk) would take
+// it only once that wait ends. A signal whose action is the default ends every thread at once.
 constexpr long kCloseBoundNs = 500'000'000;
 constexpr int kWatchdogSignal = SIGALRM;
 timer_t g_watchdog{};
 bool g_haveWatchdog = false;
+std::atomic<pid_t> g_watchdogThread{0};
 
 // Async-signal-safe: timer_settime.
 void ArmWatchdog(long ns) {
@@ -46,36 +51,50 @@ void ArmWatchdog(long ns) {
   timer_settime(g_watchdog, 0, &when, nullptr);
 }
 
-// Async-signal-safe: sigaction, sigprocmask and raise. A start-up runtime folder's hold is let
-// finish (the folder goes with it) before the signal acts.
-void OnWatchdog(int) {
-  const int number = g_received;
-  if (number == 0) return;
-  if (g_held.load() > 0) {
-    ArmWatchdog(kCloseBoundNs / 10);
-    return;
+// Made with every signal blocked, it takes only its timer's, by sigwait. A start-up runtime
+// folder's hold is let finish (the folder goes with it) before the signal acts.
+void* WatchdogThread(void*) {
+  g_watchdogThread = static_cast<pid_t>(syscall(SYS_gettid));
+  sigset_t alarm;
+  sigemptyset(&alarm);
+  sigaddset(&alarm, kWatchdogSignal);
+  for (;;) {
+    int woken = 0;
+    if (sigwait(&alarm, &woken) != 0) continue;
+    const int number = g_received;
+    if (number == 0) continue;
+    if (g_held.load() > 0) {
+      ArmWatchdog(kCloseBoundNs / 10);
+      continue;
+    }
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(number, &action, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, number);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    raise(number);
   }
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(number, &action, nullptr);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, number);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(number);
+  return nullptr;
 }
 
 void InstallWatchdog() {
   if (g_haveWatchdog) return;
-  struct sigaction action {};
-  action.sa_handler = OnWatchdog;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(kWatchdogSignal, &action, nullptr);
+  sigset_t all, previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  pthread_t thread;
+  const bool made = pthread_create(&thread, nullptr, WatchdogThread, nullptr) == 0;
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  if (!made) return;
+  pthread_detach(thread);
+  while (g_watchdogThread.load() == 0) sched_yield();
   sigevent event{};
-  event.sigev_notify = SIGEV_SIGNAL;
+  event.sigev_notify = SIGEV_THREAD_ID;
   event.sigev_signo = kWatchdogSignal;
+  event._sigev_un._tid = g_watchdogThread.load();  // sigev_notify_thread_id, which glibc 2.36 lacks
   g_haveWatchdog = timer_create(CLOCK_MONOTONIC, &event, &g_watchdog) == 0;
 }
 

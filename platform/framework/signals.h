@@ -10,7 +10,8 @@
 // a pipe that the loop watches. Open boxes and dialogs then end as if cancelled, and closeProgram
 // closes the program (queued: behind the modal loops that were open). A close that has not ended
 // the process half a second after the first signal (an X server that does not answer holds it)
-// is cut short: the process ends by the signal then and there (a SIGALRM timer). Called once the
+// is cut short: the process ends by the signal then and there (a timer that wakes a thread of its
+// own, so a main thread waiting in the kernel does not hold the end). Called once the
 // QApplication exists.
 void InstallTerminationSignals(void (*closeProgram)(bool queued));
 // Gives the three signals back their default action (after the application has gone).

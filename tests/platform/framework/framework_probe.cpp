@@ -10,6 +10,9 @@
 //   framework_probe filewait after   the same with the scope begun and ended before the signal
 //   framework_probe watchdog stuck  AfxWinMain; InitInstance raises SIGTERM, says "signalled",
 //                               then waits for good, as on an X server that does not answer
+//   framework_probe watchdog kernel AfxWinMain; InitInstance raises SIGTERM, says "signalled",
+//                               then waits in the kernel where no caught signal reaches it (as in
+//                               a page fault on a busy disk): a vfork child that sleeps a minute
 //   framework_probe watchdog held   AfxWinMain; InitInstance makes the start-up runtime folder,
 //                               has SIGTERM sent, outlasts the close's time, says "made", lets
 //                               the folder go, then waits for good
@@ -18,6 +21,8 @@
 //   framework_probe clocks      prints the three clocks
 //   framework_probe module      prints the program path and the application name
 #include <fcntl.h>
+#include <sys/prctl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -94,6 +99,15 @@ void StuckAfterASignal(const char* what) {
   } else {
     raise(SIGTERM);
     Say("signalled");
+    if (std::strcmp(what, "kernel") == 0) {
+      // The parent of vfork waits, killably, until its child ends; the child goes with it.
+      if (vfork() == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        const timespec minute{60, 0};
+        nanosleep(&minute, nullptr);
+        _exit(0);
+      }
+    }
   }
   WaitForGood();
 }

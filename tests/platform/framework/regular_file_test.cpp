@@ -132,12 +132,17 @@ TEST(FileWait, ASignalWhileTheStartUpRuntimeFolderLivesWaitsUntilItIsGone) {
 }
 
 // A close that cannot finish (an X server that does not answer holds it) is cut short: the
-// process ends by its signal all the same.
+// process ends by its signal all the same, also while the main thread waits in the kernel where a
+// caught signal cannot reach it (a page fault on a busy disk: a full test run once saw a saver
+// still there 1.5 s after SIGTERM).
 TEST(CloseWatchdog, ASignalEndsAProcessWhoseCloseCannotFinish) {
-  const e2e::RunResult r = e2e::RunProgram(Probe({"watchdog", "stuck"}), milliseconds(20000));
-  EXPECT_FALSE(r.timedOut) << "still waiting";
-  EXPECT_EQ(r.signal, SIGTERM) << r.err;
-  EXPECT_EQ(r.out, "init\nsignalled\n");
+  for (const char* stuck : {"stuck", "kernel"}) {
+    SCOPED_TRACE(stuck);
+    const e2e::RunResult r = e2e::RunProgram(Probe({"watchdog", stuck}), milliseconds(20000));
+    EXPECT_FALSE(r.timedOut) << "still waiting";
+    EXPECT_EQ(r.signal, SIGTERM) << r.err;
+    EXPECT_EQ(r.out, "init\nsignalled\n");
+  }
 }
 
 // The watchdog lets the start-up runtime folder go first, however long it lives past the close's
