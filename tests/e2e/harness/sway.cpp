@@ -124,7 +124,13 @@ std::unique_ptr<SwayServer> SwayServer::Start(const std::vector<SwayOutput>& out
   return server;
 }
 
-SwayServer::~SwayServer() { Stop(); }
+// The sandbox goes back to the tests' own user before the host user is removed: files of a
+// removed user's id would be the next user's who gets that id, in another test beside this one,
+// until the sandbox is removed.
+SwayServer::~SwayServer() {
+  Stop();
+  m_sandbox.GiveTo(geteuid(), getegid());
+}
 
 void SwayServer::Stop() {
   if (m_mouse != nullptr) {
