@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Saver/BackBufferImage.h"
 #include "Saver/MyScript.h"
 #include "Saver/Snapshot.h"
 #include "bench_scene.h"
@@ -35,24 +36,6 @@ std::string FrameName(const std::string& dir, DWORD ms) {
   return dir + name;
 }
 
-// What the window shows, from the screen.
-QImage ReadScreen(IDirect3DDevice9* device) {
-  CRef<IDirect3DSurface9> surface;
-  if (!surface.Received(device->CreateOffscreenPlainSurface(
-          kWidth, kHeight, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, surface.Receive(), nullptr)))
-    return {};
-  QImage image;
-  D3DLOCKED_RECT locked{};
-  if (SUCCEEDED(device->GetFrontBufferData(0, surface)) &&
-      SUCCEEDED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-    image = QImage(static_cast<const uchar*>(locked.pBits), kWidth, kHeight, locked.Pitch,
-                   QImage::Format_RGB32)
-                .copy();
-    surface->UnlockRect();
-  }
-  return image;
-}
-
 int Draw(BenchTarget target, const std::string& dir, char* program) {
   BenchScene bench(target, kWidth, kHeight, program);
   if (!bench.Ready()) return 1;
@@ -69,7 +52,7 @@ int Draw(BenchTarget target, const std::string& dir, char* program) {
       now += kStep;
     }
     const QImage frame = bench.OnWindow()
-                             ? (scene.Render(), ReadScreen(scene.m_pDevice))
+                             ? (scene.Render(), ReadFrontBuffer(scene.m_pDevice, kWidth, kHeight))
                              : (scene.Render(), ReadBackBuffer(scene.m_pDevice, kWidth, kHeight));
     AdvanceFakeClock(kStep);
     now += kStep;
