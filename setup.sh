@@ -11,7 +11,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 # What building and running the program need: the compiler and build tools, Qt, OpenGL, the X
-# and Wayland client libraries (with wayland-scanner and the protocols' descriptions), and xset, which tells whether there is a display to run on.
+# and Wayland client libraries (with wayland-scanner and the protocols' descriptions), and xset,
+# which tells whether there is a display to run on.
 RUN_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libqt6opengl6-dev libgl-dev libegl-dev libopengl-dev
@@ -62,6 +63,18 @@ build_all() {
   cmake --build --preset "$preset" -j "$(nproc)"
 }
 
+# Some end-to-end tests run the program and its hosts as users of their own (sway and
+# XScreenSaver refuse root), and those users must enter the tree: a clone in /root is out of
+# their reach, and those tests fail.
+tree_out_of_reach() {
+  [ "$(id -u)" -eq 0 ] && ! setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$PWD" 2>/dev/null
+}
+
+warn_out_of_reach() {
+  echo "setup.sh: other users cannot enter $PWD, so the tests that run the program as a user of" \
+       "their own fail here; clone the tree where they can (not under /root)." >&2
+}
+
 have_display() {
   [ -n "${DISPLAY:-}" ] && xset q >/dev/null 2>&1
 }
@@ -80,9 +93,13 @@ case "${1:-}" in
     fi
     ;;
   test)
+    if tree_out_of_reach; then warn_out_of_reach; fi
     install_packages "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     build_all
-    ctest --preset "$preset" -j 2
+    status=0
+    ctest --preset "$preset" -j 2 || status=$?
+    if [ $status -ne 0 ] && tree_out_of_reach; then warn_out_of_reach; fi
+    exit $status
     ;;
   build)
     install_packages "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
