@@ -55,14 +55,6 @@ bool UseNativeWaylandSaver() {
     Trace("Saver", "Through XWayland: %s\n", why.c_str());
     return false;
   }
-  // A full-screen xdg-toplevel per output (surfaces.h) is the way where there is no layer shell,
-  // but under weston 10 it showed its frames wrong: until that is mended such compositors keep
-  // the XWayland path.
-  if (wl::Session()->LayerShell() == nullptr) {
-    Trace("Saver", "Through XWayland: the compositor offers no layer shell\n");
-    wl::CloseSession();
-    return false;
-  }
   g_bNative = true;
   const wl::Output* output = SaverOutput();
   if (!wl::CaptureOutput(*wl::Session(), *output, &g_picture, kPictureBudgetMs)) {

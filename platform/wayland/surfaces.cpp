@@ -120,8 +120,18 @@ void OutputSurface::Configured(uint32_t serial, int width, int height) {
   m_width = width;
   m_height = height;
   m_configured = true;
+  if (first || changed) MarkOpaque();
   if (m_showsColour && (first || changed)) ShowColour(m_colourRgb);
   if (changed && m_onResize) m_onResize(width * m_scale, height * m_scale);
+}
+
+// Nothing of ours is to be blended with what lies under it, whatever alpha a buffer carries: a
+// compositor that takes the alpha at its word shows a frame with alpha below one washed out.
+void OutputSurface::MarkOpaque() {
+  wl_region* region = wl_compositor_create_region(m_connection->Compositor());
+  wl_region_add(region, 0, 0, m_width, m_height);
+  wl_surface_set_opaque_region(m_surface, region);
+  wl_region_destroy(region);
 }
 
 void OutputSurface::ToplevelSize(int width, int height) {

@@ -63,6 +63,7 @@ class OutputSurface final : public DrawSurface {
 
  private:
   OutputSurface() = default;
+  void MarkOpaque();  // for the next commit
 
   Connection* m_connection = nullptr;
   const Output* m_output = nullptr;

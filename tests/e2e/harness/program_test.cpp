@@ -36,6 +36,17 @@ void ProgramTest::SetUp() {
       if (!m_weston) GTEST_SKIP() << "needs weston with XWayland: " << why;
       m_display = &m_weston->DisplayName();
       break;
+    case ServerKind::kWestonOnX:
+      if (!m_own.Start(m_screen, &why, false)) GTEST_SKIP() << "needs Xvfb: " << why;
+      m_weston = WestonServer::Start(m_screen.width, m_screen.height, sandbox_.RuntimeDir(), &why,
+                                     m_own.Name());
+      if (!m_weston) GTEST_SKIP() << "needs weston with XWayland: " << why;
+      m_display = &m_weston->DisplayName();
+      // Input and pixels are weston's host's: its window lies at the host's corner.
+      x_ = XClient::Open(m_own.Name(), &why);
+      ASSERT_NE(x_, nullptr) << why;
+      x_->MoveTo(m_screen.width / 2, m_screen.height / 2);
+      return;
     case ServerKind::kSway:
       m_sway = SwayServer::Start(m_swayOutputs, sandbox_, &why);
       if (!m_sway) GTEST_SKIP() << "needs headless sway: " << why;
@@ -55,8 +66,8 @@ void ProgramTest::TearDown() {
   }
   program_.reset();
   x_.reset();
-  m_own.Stop();
   m_weston.reset();
+  m_own.Stop();
   m_sway.reset();
 }
 

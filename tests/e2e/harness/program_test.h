@@ -30,6 +30,7 @@ enum class ServerKind {
   kSuiteXvfb,  // one Xvfb for all the suite's tests
   kTestXvfb,   // an Xvfb of each test's own, for tests that change the server (a window manager)
   kWeston,     // a Wayland session of each test's own: weston with XWayland
+  kWestonOnX,  // the same with a seat: weston on an Xvfb of the test's own, which x_ drives
   kSway,       // a Wayland session of each test's own: headless sway, no XWayland, as another user
   kNone,       // no display at all: the program on a console
 };
@@ -104,8 +105,8 @@ class ProgramTest : public ::testing::Test {
  private:
   const Screen m_screen;
   const ServerKind m_kind;
-  PrivateDisplay m_own;                    // kTestXvfb
-  std::unique_ptr<WestonServer> m_weston;  // kWeston
+  PrivateDisplay m_own;                    // kTestXvfb, kWestonOnX (weston's host)
+  std::unique_ptr<WestonServer> m_weston;  // kWeston, kWestonOnX
   const std::vector<SwayOutput> m_swayOutputs;
   std::unique_ptr<SwayServer> m_sway;  // kSway
   const std::string* m_display = nullptr;

@@ -18,7 +18,8 @@
 namespace e2e {
 
 std::unique_ptr<WestonServer> WestonServer::Start(int width, int height,
-                                                  const std::string& runtimeDir, std::string* why) {
+                                                  const std::string& runtimeDir, std::string* why,
+                                                  const std::string& onX) {
   const std::string weston = FindOnPath("weston");
   if (weston.empty() || FindOnPath("Xwayland").empty()) {
     if (why) *why = "weston or Xwayland is not installed (apt-get install weston xwayland)";
@@ -32,6 +33,18 @@ std::unique_ptr<WestonServer> WestonServer::Start(int width, int height,
                               "--height=" + std::to_string(height)};
   const std::string socket = "--socket=" + server->m_socket;
   const std::string log = "--log=" + server->m_log;
+  // The shell's start-up fade from black would darken the first half second of every client.
+  const std::string configPath = runtimeDir + "/weston.ini";
+  {
+    std::ofstream ini(configPath);
+    ini << "[shell]\nstartup-animation=none\n";
+    if (!ini) {
+      if (why) *why = "cannot write " + configPath;
+      return nullptr;
+    }
+  }
+  const std::string config = "--config=" + configPath;
+  const std::string backend = onX.empty() ? "--backend=headless-backend.so" : "--backend=x11-backend.so";
   const pid_t pid = fork();
   if (pid == 0) {
     // Its chatter (and XWayland's) is not the test's.
@@ -42,11 +55,14 @@ std::unique_ptr<WestonServer> WestonServer::Start(int width, int height,
     }
     setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
-    unsetenv("DISPLAY");
+    if (onX.empty())
+      unsetenv("DISPLAY");
+    else
+      setenv("DISPLAY", onX.c_str(), 1);
     // --debug lets weston-screenshooter take pictures.
-    execl(weston.c_str(), "weston", "--backend=headless-backend.so", "--use-pixman", "--xwayland",
-          "--no-config", "--debug", "--idle-time=0", socket.c_str(), size[0].c_str(),
-          size[1].c_str(), log.c_str(), static_cast<char*>(nullptr));
+    execl(weston.c_str(), "weston", backend.c_str(), "--use-pixman", "--xwayland", config.c_str(),
+          "--debug", "--idle-time=0", socket.c_str(), size[0].c_str(), size[1].c_str(),
+          log.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   if (pid < 0) {

@@ -1,6 +1,8 @@
-// A Wayland session for a test: Debian's weston on its headless backend (drawn with pixman, so it
-// can take screenshots) with XWayland, its socket in a runtime folder the test gives, stopped with
-// the object. Depends on POSIX only.
+// A Wayland session for a test: Debian's weston drawn with pixman (so it can take screenshots),
+// with XWayland, its socket in a runtime folder the test gives, stopped with the object. On its
+// headless backend it has no seat at all; on an X server (its X11 backend, a window of the
+// output's size at the corner) it has that server's keyboard and pointer, so XTest input there
+// reaches weston's clients. Depends on POSIX only.
 #pragma once
 
 #include <sys/types.h>
@@ -13,9 +15,11 @@ namespace e2e {
 class WestonServer {
  public:
   // Null (with the reason) when weston or XWayland is not installed or does not come up.
-  // runtimeDir (mode 0700) holds the Wayland socket; clients need it as XDG_RUNTIME_DIR.
+  // runtimeDir (mode 0700) holds the Wayland socket; clients need it as XDG_RUNTIME_DIR. onX
+  // names the X server for the X11 backend; empty, the headless backend.
   static std::unique_ptr<WestonServer> Start(int width, int height, const std::string& runtimeDir,
-                                             std::string* why = nullptr);
+                                             std::string* why = nullptr,
+                                             const std::string& onX = {});
   ~WestonServer();
   WestonServer(const WestonServer&) = delete;
   WestonServer& operator=(const WestonServer&) = delete;

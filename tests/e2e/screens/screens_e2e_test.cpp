@@ -357,13 +357,16 @@ bool CompositorShowsOnly(const WestonServer& weston, const std::string& dir, uin
   return true;
 }
 
-// /s goes through XWayland, covers the whole screen (the compositor's panel included), has no
-// desktop picture to start from (XWayland's root shows no other client) and ends on input.
+// Asked for X (QT_QPA_PLATFORM=xcb), /s goes through XWayland, covers the whole screen (the
+// compositor's panel included), has no desktop picture to start from (XWayland's root shows no
+// other client) and ends on input.
 TEST_F(WaylandSession, SaverCoversTheWholeScreenThroughXWaylandAndEndsOnInput) {
   std::string why;
   StoreOptions("EndWithEffect=0\n");
   x_->MoveTo(640, 512);
-  auto p = StartWith(AtTheOpeningsStart(Options({"/s"})));
+  ProcessOptions o = AtTheOpeningsStart(Options({"/s"}));
+  o.env["QT_QPA_PLATFORM"] = "xcb";
+  auto p = StartWith(o);
   ASSERT_NE(p, nullptr);
   ASSERT_TRUE(WaitForFirstFrame(*p, kStart, milliseconds(10))) << p->Stderr();
   // The frozen opening without a desktop picture: the background colour and a logo not yet
@@ -385,10 +388,11 @@ TEST_F(WaylandSession, SaverCoversTheWholeScreenThroughXWaylandAndEndsOnInput) {
   EXPECT_EQ(p->ExitCode(), 0) << p->Stderr();
 }
 
-// A Wayland session without XWayland: the program says there is no X display and fails, as it
-// does with no display at all.
+// A Wayland session without XWayland, asked for X: the program says there is no X display and
+// fails, as it does with no display at all.
 TEST_F(WaylandSession, WithoutXItSaysSoAndFails) {
   ProcessOptions o = Options({"/s"});
+  o.env["QT_QPA_PLATFORM"] = "xcb";
   o.env.erase("DISPLAY");
   o.unset.push_back("DISPLAY");
   const RunResult r = RunProgram(o, kStart);
