@@ -63,18 +63,6 @@ build_all() {
   cmake --build --preset "$preset" -j "$(nproc)"
 }
 
-# Some end-to-end tests run the program and its hosts as users of their own (sway and
-# XScreenSaver refuse root), and those users must enter the tree: a clone in /root is out of
-# their reach, and those tests fail.
-tree_out_of_reach() {
-  [ "$(id -u)" -eq 0 ] && ! setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$PWD" 2>/dev/null
-}
-
-warn_out_of_reach() {
-  echo "setup.sh: other users cannot enter $PWD, so the tests that run the program as a user of" \
-       "their own fail here; clone the tree where they can (not under /root)." >&2
-}
-
 have_display() {
   [ -n "${DISPLAY:-}" ] && xset q >/dev/null 2>&1
 }
@@ -93,13 +81,9 @@ case "${1:-}" in
     fi
     ;;
   test)
-    if tree_out_of_reach; then warn_out_of_reach; fi
     install_packages "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     build_all
-    status=0
-    ctest --preset "$preset" -j 2 || status=$?
-    if [ $status -ne 0 ] && tree_out_of_reach; then warn_out_of_reach; fi
-    exit $status
+    ctest --preset "$preset" -j 2
     ;;
   build)
     install_packages "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"

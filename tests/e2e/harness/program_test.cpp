@@ -48,6 +48,8 @@ void ProgramTest::SetUp() {
       x_->MoveTo(m_screen.width / 2, m_screen.height / 2);
       return;
     case ServerKind::kSway:
+      m_hostProgram = sandbox_.CopyOfProgram(ProgramPath(), true);
+      ASSERT_FALSE(m_hostProgram.empty()) << "cannot copy the program into " << sandbox_.Home();
       m_sway = SwayServer::Start(m_swayOutputs, sandbox_, &why);
       if (!m_sway) GTEST_SKIP() << "needs headless sway: " << why;
       return;
@@ -80,7 +82,8 @@ XvfbServer& ProgramTest::Server() const {
 ProcessOptions ProgramTest::Options(std::vector<std::string> args,
                                     const std::string& program) const {
   if (m_sway) {
-    ProcessOptions o = m_sway->Client(program, std::move(args));
+    ProcessOptions o =
+        m_sway->Client(program == ProgramPath() ? m_hostProgram : program, std::move(args));
     o.env["QT_LOGGING_RULES"] = "qrxlogo.*=true";
     return o;
   }

@@ -51,6 +51,9 @@ class ProgramTest : public ::testing::Test {
   XvfbServer& Server() const;
   WestonServer& Weston() const { return *m_weston; }
   SwayServer& Sway() const { return *m_sway; }
+  // The program as sway's user runs it: a copy with its model in the sandbox, since the build
+  // tree may lie where no other user can enter (a clone under /root).
+  const std::string& HostProgram() const { return m_hostProgram; }
   const Screen& ScreenShape() const { return m_screen; }
 
   // The program with args in the sandbox on the display, its first-frame trace on; in a Wayland
@@ -109,6 +112,7 @@ class ProgramTest : public ::testing::Test {
   std::unique_ptr<WestonServer> m_weston;  // kWeston, kWestonOnX
   const std::vector<SwayOutput> m_swayOutputs;
   std::unique_ptr<SwayServer> m_sway;  // kSway
+  std::string m_hostProgram;           // kSway
   const std::string* m_display = nullptr;
 };
 

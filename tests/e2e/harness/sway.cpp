@@ -72,6 +72,11 @@ std::unique_ptr<SwayServer> SwayServer::Start(const std::vector<SwayOutput>& out
     // Nothing of sway's own beside the clients: no borders, no bar.
     out << "default_border none\ndefault_floating_border none\nxwayland disable\n";
   }
+  server->m_pointer = sandbox.CopyOfProgram(QRX_WL_POINTER);
+  if (server->m_pointer.empty()) {
+    if (why) *why = "the pointer tool cannot be copied into the sandbox";
+    return nullptr;
+  }
   if (!server->m_user.Take(sandbox)) {
     if (why) *why = "the sandbox cannot be handed to the host user";
     return nullptr;
@@ -105,7 +110,7 @@ std::unique_ptr<SwayServer> SwayServer::Start(const std::vector<SwayOutput>& out
   server->m_ipc = runtime + "/" + server->m_ipc;
   // The seat has a pointer for the whole session, as with a mouse plugged in: one that came and
   // went with each command would take the seat's pointer away from its clients in between.
-  server->m_mouse = ChildProcess::Start(server->Client(QRX_WL_POINTER, {"hold"}), &startWhy);
+  server->m_mouse = ChildProcess::Start(server->Client(server->m_pointer, {"hold"}), &startWhy);
   // Each output shows its wallpaper once swaybg has drawn it (the pointer's picture aside).
   for (size_t i = 0; i < outputs.size(); ++i) {
     const bool shown = WaitFor(
@@ -216,18 +221,18 @@ bool SwayServer::Key(const std::string& key, std::string* why) const {
 }
 
 bool SwayServer::MoveBy(int dx, int dy, std::string* why) const {
-  return Run(QRX_WL_POINTER, {"move", std::to_string(dx), std::to_string(dy)}, why);
+  return Run(m_pointer, {"move", std::to_string(dx), std::to_string(dy)}, why);
 }
 
 bool SwayServer::MoveTo(int x, int y, std::string* why) const {
-  return Run(QRX_WL_POINTER,
+  return Run(m_pointer,
              {"to", std::to_string(x), std::to_string(y), std::to_string(LayoutWidth()),
               std::to_string(LayoutHeight())},
              why);
 }
 
 bool SwayServer::Click(const std::string& button, std::string* why) const {
-  return Run(QRX_WL_POINTER, {"click", button}, why);
+  return Run(m_pointer, {"click", button}, why);
 }
 
 }  // namespace e2e

@@ -72,6 +72,7 @@ class SwayServer {
   std::vector<SwayOutput> m_outputs;
   std::unique_ptr<ChildProcess> m_sway;
   std::unique_ptr<ChildProcess> m_mouse;
+  std::string m_pointer;  // the pointer tool, copied where the host user can reach it
   std::string m_socket;
   std::string m_ipc;
   std::string m_log;

@@ -180,6 +180,9 @@ TEST_F(SessionEnvironment, AHandfulOfVariablesIsEnough) {
   const HostUser user;
   const uid_t uid = user.Uid();
   ASSERT_NE(uid, 0u);
+  // The build tree may lie where the user cannot enter (a clone under /root).
+  const std::string program = sandbox_.CopyOfProgram(ProgramPath(), true);
+  ASSERT_FALSE(program.empty());
   ASSERT_TRUE(sandbox_.GiveTo(uid, user.Gid()));
   const XWindow host = x_->CreateHostWindow(40, 30, 320, 240, 0xFF0000);
   const std::set<std::string> before = TemporaryEntriesOf(uid);
@@ -191,7 +194,7 @@ TEST_F(SessionEnvironment, AHandfulOfVariablesIsEnough) {
             "--regid=" + std::to_string(user.Gid()),
             "--clear-groups",
             "--",
-            ProgramPath(),
+            program,
             "-root"};
   o.env = {{"DISPLAY", Display()},
            {"HOME", sandbox_.Home()},

@@ -255,7 +255,7 @@ TEST_F(NativeWayland, ASignalEndsItByTheSignal) {
 TEST_F(NativeWayland, SwayidleStartsItAndInputEndsIt) {
   if (FindOnPath("swayidle").empty()) GTEST_SKIP() << "needs swayidle";
   StoreOptions("EndWithEffect=0\n");
-  ProcessOptions o = Sway().Client("swayidle", {"-w", "timeout", "1", ProgramPath() + " /s"});
+  ProcessOptions o = Sway().Client("swayidle", {"-w", "timeout", "1", HostProgram() + " /s"});
   o.env["QT_LOGGING_RULES"] = "qrxlogo.*=true";
   auto idle = StartWith(o);
   ASSERT_NE(idle, nullptr);
