@@ -13,6 +13,9 @@ std::string g_suiteWhy;
 ProgramTest::ProgramTest(Screen screen, ServerKind kind)
     : m_screen(std::move(screen)), m_kind(kind) {}
 
+ProgramTest::ProgramTest(Screen screen, int westonOutputs)
+    : m_screen(std::move(screen)), m_kind(ServerKind::kWestonOnX), m_westonOutputs(westonOutputs) {}
+
 ProgramTest::ProgramTest(std::vector<SwayOutput> outputs)
     : m_screen(outputs.empty() ? Screen{} : Screen{outputs[0].width, outputs[0].height}),
       m_kind(ServerKind::kSway),
@@ -39,7 +42,7 @@ void ProgramTest::SetUp() {
     case ServerKind::kWestonOnX:
       if (!m_own.Start(m_screen, &why, false)) GTEST_SKIP() << "needs Xvfb: " << why;
       m_weston = WestonServer::Start(m_screen.width, m_screen.height, sandbox_.RuntimeDir(), &why,
-                                     m_own.Name());
+                                     m_own.Name(), m_westonOutputs);
       if (!m_weston) GTEST_SKIP() << "needs weston with XWayland: " << why;
       m_display = &m_weston->DisplayName();
       // Input and pixels are weston's host's: its window lies at the host's corner.

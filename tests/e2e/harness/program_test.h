@@ -38,6 +38,8 @@ enum class ServerKind {
 class ProgramTest : public ::testing::Test {
  protected:
   explicit ProgramTest(Screen screen = {}, ServerKind kind = ServerKind::kSuiteXvfb);
+  // weston on an Xvfb of the screen's size with this many outputs of that size (kWestonOnX).
+  ProgramTest(Screen screen, int westonOutputs);
   // A sway session with these outputs, side by side (kSway); there is no X connection.
   explicit ProgramTest(std::vector<SwayOutput> outputs);
   // Skips the test, saying why, when its server cannot be had; the pointer starts in the middle.
@@ -110,6 +112,7 @@ class ProgramTest : public ::testing::Test {
   const ServerKind m_kind;
   PrivateDisplay m_own;                    // kTestXvfb, kWestonOnX (weston's host)
   std::unique_ptr<WestonServer> m_weston;  // kWeston, kWestonOnX
+  const int m_westonOutputs = 1;
   const std::vector<SwayOutput> m_swayOutputs;
   std::unique_ptr<SwayServer> m_sway;  // kSway
   std::string m_hostProgram;           // kSway
