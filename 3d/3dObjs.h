@@ -16,6 +16,10 @@ constexpr int MAX_3D_GROUPS = 64;
 constexpr int CHILD_MESH = 0;
 constexpr int CHILD_GROUP = 2;
 
+// The first of the lines a build traces (qrxlogo.3dObjs), once the model is loaded: tests wait for
+// it.
+inline constexpr char kModelStatisticsTrace[] = "Model statistics";
+
 // The vertex layout of every mesh: position, then unit normal.
 struct T3dVertex {
   D3DVECTOR pos;

@@ -112,7 +112,7 @@ BOOL C3dModel::Build(IDirect3DDevice9* device, const T3dsScene& scene) {
     vertices += m_meshes[m_nMeshes - 1].nVertices;
   }
 
-  Trace("3dObjs", "Model statistics..\n");
+  Trace("3dObjs", "%s..\n", kModelStatisticsTrace);
   Trace("3dObjs", "\t%d materials\n", m_nMaterials);
   Trace("3dObjs", "\t%d objects\n", m_nMeshes);
   Trace("3dObjs", "\t%d faces\n", faces);

@@ -12,6 +12,7 @@
 #include "Render/BaseWnd.h"
 #include "Resources.h"
 #include "SaverWnd.h"
+#include "TraceLines.h"
 #include "platform/d3d9/front_buffer.h"
 #include "platform/framework/msgbox.h"
 #include "platform/framework/sysinfo.h"
@@ -113,7 +114,7 @@ void CSaverApp::FindProgramFolder() {
 
 // The options take effect at the next start: only the stored values change here.
 void CSaverApp::RunConfigDialog(CWnd* pOwner) {
-  Trace("Saver", "Configuration dialog, owner %lu\n", pOwner ? pOwner->GetNativeId() : 0UL);
+  Trace("Saver", "%s%lu\n", kConfigDialogTrace, pOwner ? pOwner->GetNativeId() : 0UL);
   CConfigDlg dlg(RenderOptions(), pOwner);
   dlg.m_options = m_options;
   // OK has stored the options before the dialog ended (a failed write keeps it open).

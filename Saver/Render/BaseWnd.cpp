@@ -3,7 +3,7 @@
 #include <chrono>
 #include <utility>
 
-#include "Saver/FirstFrameTrace.h"
+#include "Saver/TraceLines.h"
 #include "Saver/MyScript.h"
 #include "Saver/Resources.h"
 #include "platform/framework/cursor.h"

@@ -16,7 +16,7 @@
 //                               (present_pacer.h), then swaps or copies the changed part to the
 //                               window; the scene sees neither
 //     OpeningFrameShown         LogoTimeline.cpp: the opening's clock starts at its first frame
-//   the first frame's trace     Render/BaseWnd.cpp (Saver/FirstFrameTrace.h)
+//   the first frame's trace     Render/BaseWnd.cpp (Saver/TraceLines.h)
 #include "Scene.h"
 
 #include <chrono>

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/d3d9/gl/gl_front_buffer.h"
-#include "tests/e2e/harness/xvfb.h"
+#include "tests/support/xvfb.h"
 
 using Clock = std::chrono::steady_clock;
 

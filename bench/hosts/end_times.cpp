@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "tests/e2e/harness/program.h"
-#include "tests/e2e/harness/wait.h"
+#include "tests/support/wait.h"
 
 namespace hostbench {
 

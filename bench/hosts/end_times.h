@@ -1,5 +1,5 @@
 // What the host benchmarks share: the program started and shown (its first frame traced), the
-// time from a moment to its reaped end, and a case's figures. Depends on the e2e harness.
+// time from a moment to its reaped end, and a case's figures. Depends on the test support library (tests/support).
 #pragma once
 
 #include <chrono>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/harness/process.h"
+#include "tests/support/process.h"
 
 namespace hostbench {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench/hosts/end_times.h"
-#include "tests/e2e/harness/display.h"
+#include "tests/support/display.h"
 #include "tests/e2e/harness/program.h"
 
 using namespace e2e;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/e2e/harness/program.h"
-#include "tests/e2e/harness/xvfb.h"
+#include "tests/support/xvfb.h"
 
 using namespace e2e;
 using Clock = std::chrono::steady_clock;

@@ -15,7 +15,7 @@
 
 #include "3d/Load3ds.h"
 #include "tests/3d/ChunkBuilder.h"
-#include "tests/e2e/harness/sandbox.h"
+#include "tests/support/sandbox.h"
 
 namespace {
 

@@ -30,8 +30,8 @@
 #include "platform/framework/systime.h"
 #include "platform/test_switches.h"
 #include "tests/Saver/TeeDevice.h"
-#include "tests/e2e/harness/display.h"
-#include "tests/e2e/harness/xclient.h"
+#include "tests/support/display.h"
+#include "tests/support/xclient.h"
 
 // Waits until X has handled everything Qt's connection (GLX's too) has sent.
 void SyncQtDisplay();

@@ -44,7 +44,7 @@ void WindowHostBase::NoteShown() {
   // A partial copy to the window counts too: the frame has reached the screen.
   if (!m_bSwapped) {
     m_bSwapped = true;
-    DeviceTrace("the window's first frame is swapped to the screen");
+    DeviceTrace("%s", kFirstSwapTrace);
   }
 }
 

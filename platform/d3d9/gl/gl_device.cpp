@@ -123,8 +123,7 @@ HRESULT GlDevice::InitGl() {
     DrainGlErrors();  // a default framebuffer with no depth attachment may report an error
     m_defaultHasDepth = depthBits > 0;
     m_defaultHasStencil = stencilBits > 0 && WorkaroundOn(kPackedDepthStencilClear);
-    DeviceTrace("the window's framebuffer has %d depth and %d stencil bits", depthBits,
-                stencilBits);
+    DeviceTrace("%s", FramebufferBitsTrace(depthBits, stencilBits).c_str());
     // Where the window can show a rectangle and keep its back buffer, frames draw there;
     // elsewhere a tracked frame is kept in our own framebuffer (driver workaround
     // unknown-back-buffer).

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "tests/e2e/harness/process.h"
-#include "tests/e2e/harness/timeouts.h"
+#include "tests/support/process.h"
+#include "tests/support/timeouts.h"
 
 namespace e2e {
 

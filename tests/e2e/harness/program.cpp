@@ -5,8 +5,8 @@
 #include <QImage>
 #include <cstdlib>
 
-#include "Saver/FirstFrameTrace.h"
-#include "tests/e2e/harness/wait.h"
+#include "Saver/TraceLines.h"
+#include "tests/support/wait.h"
 
 namespace e2e {
 

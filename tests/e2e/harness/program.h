@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/harness/process.h"
-#include "tests/e2e/harness/sandbox.h"
-#include "tests/e2e/harness/timeouts.h"
-#include "tests/e2e/harness/xclient.h"
+#include "tests/support/process.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/timeouts.h"
+#include "tests/support/xclient.h"
 
 namespace e2e {
 

@@ -13,9 +13,6 @@ std::string g_suiteWhy;
 ProgramTest::ProgramTest(Screen screen, ServerKind kind)
     : m_screen(std::move(screen)), m_kind(kind) {}
 
-ProgramTest::ProgramTest(Screen screen, int westonOutputs)
-    : m_screen(std::move(screen)), m_kind(ServerKind::kWestonOnX), m_westonOutputs(westonOutputs) {}
-
 ProgramTest::ProgramTest(std::vector<SwayOutput> outputs)
     : m_screen(outputs.empty() ? Screen{} : Screen{outputs[0].width, outputs[0].height}),
       m_kind(ServerKind::kSway),
@@ -42,7 +39,7 @@ void ProgramTest::SetUp() {
     case ServerKind::kWestonOnX:
       if (!m_own.Start(m_screen, &why, false)) GTEST_SKIP() << "needs Xvfb: " << why;
       m_weston = WestonServer::Start(m_screen.width, m_screen.height, sandbox_.RuntimeDir(), &why,
-                                     m_own.Name(), m_westonOutputs);
+                                     m_own.Name());
       if (!m_weston) GTEST_SKIP() << "needs weston with XWayland: " << why;
       m_display = &m_weston->DisplayName();
       // Input and pixels are weston's host's: its window lies at the host's corner.
@@ -139,6 +136,32 @@ bool ProgramTest::WaitForFullScreen(const ChildProcess& p, WindowInfo* found) {
         return w.x == 0 && w.y == 0 && w.width == m_screen.width && w.height == m_screen.height;
       },
       found);
+}
+
+std::unique_ptr<ChildProcess> ProgramTest::StartSaverWithFocus(WindowInfo* window,
+                                                              std::vector<std::string> flags) {
+  flags.insert(flags.begin(), "/s");
+  auto p = Start(flags);
+  if (p && !WaitForFullScreen(*p, window)) {
+    ADD_FAILURE() << "no saver window; stderr:\n" << p->Stderr();
+    return nullptr;
+  }
+  if (p && !WaitFor([&] { return x_->FocusedWindow() == window->id; }, kWindow)) {
+    ADD_FAILURE() << "the saver did not get the focus";
+    return nullptr;
+  }
+  return p;
+}
+
+bool ProgramTest::WaitForBackgroundBesideTheLogo(std::uint32_t rgb, int x, int y, int width,
+                                                 int height, int strip) {
+  const size_t all = size_t(strip) * size_t(height);
+  return WaitFor(
+      [&] {
+        return x_->Grab(0, x, y, strip, height).Count(rgb) == all &&
+               x_->Grab(0, x + width - strip, y, strip, height).Count(rgb) == all;
+      },
+      kOpeningOver, milliseconds(200));
 }
 
 bool ProgramTest::HasViewableWindow(const ChildProcess& p) {

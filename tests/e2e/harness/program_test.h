@@ -8,21 +8,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "tests/e2e/harness/display.h"
-#include "tests/e2e/harness/process.h"
+#include "tests/support/display.h"
+#include "tests/support/process.h"
 #include "tests/e2e/harness/program.h"
-#include "tests/e2e/harness/sandbox.h"
+#include "tests/support/sandbox.h"
 #include "tests/e2e/harness/sway.h"
-#include "tests/e2e/harness/timeouts.h"
-#include "tests/e2e/harness/wait.h"
-#include "tests/e2e/harness/weston.h"
-#include "tests/e2e/harness/xclient.h"
-#include "tests/e2e/harness/xvfb.h"
+#include "tests/support/timeouts.h"
+#include "tests/support/wait.h"
+#include "tests/support/weston.h"
+#include "tests/support/xclient.h"
+#include "tests/support/xvfb.h"
 
 namespace e2e {
 
@@ -38,8 +39,6 @@ enum class ServerKind {
 class ProgramTest : public ::testing::Test {
  protected:
   explicit ProgramTest(Screen screen = {}, ServerKind kind = ServerKind::kSuiteXvfb);
-  // weston on an Xvfb of the screen's size with this many outputs of that size (kWestonOnX).
-  ProgramTest(Screen screen, int westonOutputs);
   // A sway session with these outputs, side by side (kSway); there is no X connection.
   explicit ProgramTest(std::vector<SwayOutput> outputs);
   // Skips the test, saying why, when its server cannot be had; the pointer starts in the middle.
@@ -81,6 +80,10 @@ class ProgramTest : public ::testing::Test {
   std::unique_ptr<ChildProcess> StartInWindow(XWindow host, std::vector<std::string> flags = {});
   // "/c", or "/c:<id>" with an owner window.
   std::unique_ptr<ChildProcess> StartDialog(XWindow owner = 0);
+  // The saver ("/s" and the flags) once its window covers the screen and has the focus (keys
+  // reach it then); null, with the failure added, otherwise.
+  std::unique_ptr<ChildProcess> StartSaverWithFocus(WindowInfo* window,
+                                                    std::vector<std::string> flags = {});
 
   // A viewable window of the process that `which` accepts, once there (into *found).
   bool WaitForWindow(const ChildProcess& p, const std::function<bool(const WindowInfo&)>& which,
@@ -91,6 +94,10 @@ class ProgramTest : public ::testing::Test {
   bool IsViewable(XWindow window);
   // The window destroyed or unmapped.
   bool WaitGone(XWindow window, milliseconds timeout = kWindow);
+  // The strips `strip` pixels wide at the left and right of the root's area (x, y, width,
+  // height), where the logo never reaches, show only rgb: waited for until the opening is over.
+  bool WaitForBackgroundBesideTheLogo(std::uint32_t rgb, int x, int y, int width, int height,
+                                      int strip);
 
   // Ends by itself within the time with this wait status ("exit 0", "signal 15") and nothing for
   // the sanitizers; the failure says what it did instead and shows its stderr.
@@ -112,7 +119,6 @@ class ProgramTest : public ::testing::Test {
   const ServerKind m_kind;
   PrivateDisplay m_own;                    // kTestXvfb, kWestonOnX (weston's host)
   std::unique_ptr<WestonServer> m_weston;  // kWeston, kWestonOnX
-  const int m_westonOutputs = 1;
   const std::vector<SwayOutput> m_swayOutputs;
   std::unique_ptr<SwayServer> m_sway;  // kSway
   std::string m_hostProgram;           // kSway

@@ -9,10 +9,11 @@
 #include <string>
 #include <thread>
 
-#include "Saver/FirstFrameTrace.h"
-#include "tests/e2e/harness/pictures.h"
+#include "3d/3dObjs.h"
+#include "Saver/TraceLines.h"
+#include "tests/support/pictures.h"
 #include "tests/e2e/harness/program_test.h"
-#include "tests/e2e/harness/root_requests.h"
+#include "tests/support/root_requests.h"
 
 namespace e2e {
 namespace {
@@ -133,7 +134,7 @@ TEST_F(HostWindowsE2E, ADaemonsPictureStoredLateIsWaitedFor) {
   o.env["QRXLOGO_FAKE_CLOCK_FROZEN"] = "1";
   program_ = StartWith(o);
   ASSERT_NE(program_, nullptr);
-  ASSERT_TRUE(WaitForStderr(*program_, "Model statistics", kStart, milliseconds(1)))
+  ASSERT_TRUE(WaitForStderr(*program_, kModelStatisticsTrace, kStart, milliseconds(1)))
       << program_->Stderr();
   x_->SetPixmapProperty(host, "_SCREENSAVER_SCREENSHOT", shot);
   ASSERT_TRUE(WaitForFirstFrame(*program_)) << program_->Stderr();

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/harness/host_processes.h"
-#include "tests/e2e/harness/host_user.h"
+#include "tests/support/host_processes.h"
+#include "tests/support/host_user.h"
 #include "tests/e2e/harness/program_test.h"
-#include "tests/e2e/harness/xsecurelock.h"
+#include "tests/support/xsecurelock.h"
 
 namespace e2e {
 namespace {

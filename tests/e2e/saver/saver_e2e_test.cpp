@@ -6,10 +6,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "Saver/CommandLine.h"
-#include "Saver/FirstFrameTrace.h"
+#include "Saver/TraceLines.h"
+#include "platform/d3d9/gl/gl_trace.h"
 #include "tests/e2e/harness/program_test.h"
 
 namespace e2e {
@@ -22,32 +24,27 @@ class SaverE2E : public ProgramTest {
  protected:
   SaverE2E() : ProgramTest({kScreenW, kScreenH}) {}
 
-  // The strips left and right of the logo show only the background once the opening is over.
-  bool WaitForBackgroundBesideTheLogo(uint32_t rgb) {
-    constexpr int kStrip = 150;
-    return WaitFor(
-        [&] {
-          return x_->Grab(0, 0, 0, kStrip, kScreenH).Count(rgb) == size_t(kStrip) * kScreenH &&
-                 x_->Grab(0, kScreenW - kStrip, 0, kStrip, kScreenH).Count(rgb) ==
-                     size_t(kStrip) * kScreenH;
-        },
-        kOpeningOver, milliseconds(200));
-  }
-
-  // The saver once its window covers the screen and has the focus (keys reach it then).
-  std::unique_ptr<ChildProcess> StartSaverWithFocus(WindowInfo* window,
-                                                    std::vector<std::string> flags = {}) {
-    flags.insert(flags.begin(), "/s");
-    auto p = Start(flags);
-    if (p && !WaitForFullScreen(*p, window)) {
-      ADD_FAILURE() << "no saver window; stderr:\n" << p->Stderr();
-      return nullptr;
+  // Runs check on the program in each mode that draws (the saver, a preview, XScreenSaver's
+  // window, the dialog's preview), with the device's trace on, and stops it after.
+  void InEveryModeThatDraws(const std::function<void(ChildProcess&)>& check) {
+    const XWindow host = x_->CreateHostWindow(50, 40, 300, 200, 0xFF0000);
+    const struct {
+      const char* name;
+      std::vector<std::string> args;
+    } cases[] = {{"the saver", {"/s"}},
+                 {"a preview", {"/p", std::to_string(host)}},
+                 {"XScreenSaver's window", {"-window-id", HexId(host)}},
+                 {"the dialog's preview", {"/c"}}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      ProcessOptions o = Options(c.args);
+      o.env["QT_LOGGING_RULES"] += ";qrxlogo.d3d9gl.debug=true";
+      auto p = StartWith(o);
+      ASSERT_NE(p, nullptr);
+      check(*p);
+      Stop(*p);
     }
-    if (p && !WaitFor([&] { return x_->FocusedWindow() == window->id; }, kWindow)) {
-      ADD_FAILURE() << "the saver did not get the focus";
-      return nullptr;
-    }
-    return p;
+    x_->DestroyWindow(host);
   }
 };
 
@@ -87,7 +84,7 @@ TEST_F(SaverE2E, UnrecognisedSwitchesEndAtOnceWithoutAWindow) {
     EXPECT_EQ(p->ExitCode(), c.status) << p->Stderr();
     EXPECT_NE(p->Stderr().find(c.said), std::string::npos) << p->Stderr();
     EXPECT_TRUE(x_->WindowsOfPid(p->Pid()).empty());
-    EXPECT_EQ(p->Stderr().find("Configuration dialog"), std::string::npos);
+    EXPECT_EQ(p->Stderr().find(kConfigDialogTrace), std::string::npos);
   }
 }
 
@@ -115,7 +112,7 @@ TEST_F(SaverE2E, ConfigurationSwitchesTakeTheConfigurationPath) {
     SCOPED_TRACE(c.args.empty() ? "(no argument)" : c.args[0]);
     auto p = Start(c.args);
     ASSERT_NE(p, nullptr);
-    EXPECT_TRUE(WaitForStderr(*p, "Configuration dialog, owner " + c.owner + "\n")) << p->Stderr();
+    EXPECT_TRUE(WaitForStderr(*p, kConfigDialogTrace + c.owner + "\n")) << p->Stderr();
     WindowInfo dialog;
     ASSERT_TRUE(WaitForWindow(
         *p, [&](const WindowInfo& w) { return !x_->ViewableChildren(w.id).empty(); }, &dialog))
@@ -149,7 +146,7 @@ TEST_F(SaverE2E, SaverCoversTheScreenInTheBackgroundColour) {
     WindowInfo w;
     auto p = StartSaverWithFocus(&w);
     ASSERT_NE(p, nullptr);
-    EXPECT_TRUE(WaitForBackgroundBesideTheLogo(c.rgb));
+    EXPECT_TRUE(WaitForBackgroundBesideTheLogo(c.rgb, 0, 0, kScreenW, kScreenH, 150));
     // The logo itself is drawn in the middle.
     const Image middle = x_->Grab(0, kScreenW / 2 - 200, kScreenH / 2 - 200, 400, 400);
     EXPECT_LT(middle.Count(c.rgb), size_t(400) * 400 * 9 / 10);
@@ -338,25 +335,9 @@ TEST_F(SaverE2E, XScreenSaverHostWindowIsFilled) {
 // gives Qt the device's visual and the context is made on that visual's configuration (Qt alone
 // matches visuals by colour and takes the deepest depth buffer on offer).
 TEST_F(SaverE2E, EveryWindowThatDrawsHasTheDevicesDepthBuffer) {
-  const XWindow host = x_->CreateHostWindow(50, 40, 300, 200, 0xFF0000);
-  const struct {
-    const char* name;
-    std::vector<std::string> args;
-  } cases[] = {{"the saver", {"/s"}},
-               {"a preview", {"/p", std::to_string(host)}},
-               {"XScreenSaver's window", {"-window-id", HexId(host)}},
-               {"the dialog's preview", {"/c"}}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    ProcessOptions o = Options(c.args);
-    o.env["QT_LOGGING_RULES"] += ";qrxlogo.d3d9gl.debug=true";
-    auto p = StartWith(o);
-    ASSERT_NE(p, nullptr);
-    EXPECT_TRUE(WaitForStderr(*p, "the window's framebuffer has 16 depth and 0 stencil bits"))
-        << p->Stderr();
-    Stop(*p);
-  }
-  x_->DestroyWindow(host);
+  InEveryModeThatDraws([](ChildProcess& p) {
+    EXPECT_TRUE(WaitForStderr(p, qrx::gl::FramebufferBitsTrace(16, 0))) << p.Stderr();
+  });
 }
 
 // ---- The first frame ----------------------------------------------------------------------------
@@ -365,28 +346,13 @@ TEST_F(SaverE2E, EveryWindowThatDrawsHasTheDevicesDepthBuffer) {
 // there, so no frame is made whose swap is skipped. In every mode the window's first swap comes
 // before the trace that the start-up benchmark and the tests wait for.
 TEST_F(SaverE2E, FirstFrameIsTracedAfterItsSwap) {
-  const XWindow host = x_->CreateHostWindow(50, 40, 300, 200, 0xFF0000);
-  const struct {
-    const char* name;
-    std::vector<std::string> args;
-  } cases[] = {{"the saver", {"/s"}},
-               {"a preview", {"/p", std::to_string(host)}},
-               {"XScreenSaver's window", {"-window-id", HexId(host)}},
-               {"the dialog's preview", {"/c"}}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    ProcessOptions o = Options(c.args);
-    o.env["QT_LOGGING_RULES"] += ";qrxlogo.d3d9gl.debug=true";
-    auto p = StartWith(o);
-    ASSERT_NE(p, nullptr);
-    ASSERT_TRUE(WaitForFirstFrame(*p)) << p->Stderr();
-    const std::string err = p->Stderr();
-    const size_t swapped = err.find("the window's first frame is swapped to the screen");
+  InEveryModeThatDraws([](ChildProcess& p) {
+    ASSERT_TRUE(WaitForFirstFrame(p)) << p.Stderr();
+    const std::string err = p.Stderr();
+    const size_t swapped = err.find(qrx::gl::kFirstSwapTrace);
     ASSERT_NE(swapped, std::string::npos) << err;
     EXPECT_LT(swapped, err.find(kFirstFrameTrace)) << err;
-    Stop(*p);
-  }
-  x_->DestroyWindow(host);
+  });
 }
 
 // ---- Failures -----------------------------------------------------------------------------------

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tests/e2e/harness/program_test.h"
-#include "tests/e2e/harness/pictures.h"
+#include "tests/support/pictures.h"
 
 namespace e2e {
 namespace {
@@ -183,15 +183,8 @@ TEST_F(TwoMonitors, LogoIsOnThePrimaryAfterTheOpening) {
     auto p = StartOn(layout, false);
     ASSERT_NE(p, nullptr);
     // Strips beside the logo on the primary turn to the background once the opening is over.
-    constexpr int kStrip = 150;
-    EXPECT_TRUE(WaitFor(
-        [&] {
-          return x_->Grab(0, layout.primaryX, 0, kStrip, kMonitorH).Count(kDefaultGrey) ==
-                     size_t(kStrip) * kMonitorH &&
-                 x_->Grab(0, layout.primaryX + kMonitorW - kStrip, 0, kStrip, kMonitorH)
-                         .Count(kDefaultGrey) == size_t(kStrip) * kMonitorH;
-        },
-        kOpeningOver, milliseconds(200)));
+    EXPECT_TRUE(WaitForBackgroundBesideTheLogo(kDefaultGrey, layout.primaryX, 0, kMonitorW,
+                                               kMonitorH, 150));
     const Image middle =
         x_->Grab(0, layout.primaryX + kMonitorW / 2 - 200, kMonitorH / 2 - 200, 400, 400);
     EXPECT_LT(middle.Count(kDefaultGrey), size_t(400) * 400 * 9 / 10) << "no logo";

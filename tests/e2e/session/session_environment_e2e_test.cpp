@@ -12,8 +12,8 @@
 #include <sstream>
 #include <string>
 
-#include "tests/e2e/harness/host_processes.h"
-#include "tests/e2e/harness/host_user.h"
+#include "tests/support/host_processes.h"
+#include "tests/support/host_user.h"
 #include "tests/e2e/harness/program_test.h"
 
 namespace e2e {

@@ -9,9 +9,9 @@
 #include <set>
 #include <thread>
 
-#include "tests/e2e/harness/host_processes.h"
-#include "tests/e2e/harness/host_user.h"
-#include "tests/e2e/harness/pictures.h"
+#include "tests/support/host_processes.h"
+#include "tests/support/host_user.h"
+#include "tests/support/pictures.h"
 #include "tests/e2e/harness/program_test.h"
 
 namespace e2e {

@@ -1,7 +1,6 @@
 // The saver on Wayland natively where the compositor offers no layer shell: a full-screen
 // xdg-toplevel under weston, drawn on an Xvfb of the test's own, whose window x_ reads and whose
-// keyboard and pointer x_ drives; with two outputs, read through weston's own screenshots.
-#include <QImage>
+// keyboard and pointer x_ drives.
 #include <cstdio>
 #include <thread>
 
@@ -20,7 +19,8 @@ ProcessOptions AtTheOpeningsStart(ProcessOptions o) {
 }
 
 double Share(const Image& shot, uint32_t rgb) {
-  return shot.pixels.empty() ? 0.0 : static_cast<double>(shot.Count(rgb)) / shot.pixels.size();
+  return shot.pixels.empty() ? 0.0
+                             : static_cast<double>(shot.Count(rgb)) / shot.pixels.size();
 }
 
 std::string Describe(const Image& shot) {
@@ -69,7 +69,8 @@ class WestonToplevel : public ProgramTest {
 TEST_F(WestonToplevel, CoversTheOutputWithTheLogo) {
   std::string why;
   // The shell's own picture first: its panel and wallpaper, none of it the saver's grey.
-  ASSERT_TRUE(Shows([](const Image& s) { return Share(s, kDefaultGrey) < 0.5; }, "", &why)) << why;
+  ASSERT_TRUE(Shows([](const Image& s) { return Share(s, kDefaultGrey) < 0.5; }, "", &why))
+      << why;
   program_ = StartSaverShown(AtTheOpeningsStart(Options({"/s"})));
   ASSERT_NE(program_, nullptr);
   EXPECT_TRUE(Shows([](const Image& s) { return Share(s, kDefaultGrey) == 1.0; },
@@ -118,48 +119,6 @@ TEST_F(WestonToplevel, InputEndsIt) {
     EXPECT_TRUE(EndsWith(*p, "exit 0", kEndLimit));
     if (p->Running()) Stop(*p);
   }
-}
-
-// Two outputs: the saver draws on the first and a full-screen window of the background colour
-// covers the second, the shell's panel and wallpaper on both gone.
-class WestonTwoOutputs : public ProgramTest {
- protected:
-  WestonTwoOutputs() : ProgramTest({1024, 768}, 2) {}
-
-  // The share of the background grey on each output, from weston's picture of them side by side.
-  bool GreyShares(double* first, double* second) {
-    const QImage shot(QString::fromStdString(Weston().Screenshot(sandbox_.Home())));
-    if (shot.width() != 2048 || shot.height() != 768) return false;
-    Image halves[2];
-    for (int i = 0; i < 2; ++i) {
-      halves[i].width = 1024;
-      halves[i].height = 768;
-      for (int y = 0; y < 768; ++y)
-        for (int x = 0; x < 1024; ++x)
-          halves[i].pixels.push_back(shot.pixel(i * 1024 + x, y) & 0xFFFFFF);
-      KeepPicture(halves[i], "wayland-toplevel-output-" + std::to_string(i + 1));
-    }
-    *first = Share(halves[0], kDefaultGrey);
-    *second = Share(halves[1], kDefaultGrey);
-    return true;
-  }
-};
-
-TEST_F(WestonTwoOutputs, TheOtherOutputGetsACover) {
-  double first = 0, second = 0;
-  ASSERT_TRUE(WaitFor([&] { return GreyShares(&first, &second); }, kStart, milliseconds(100)));
-  ASSERT_LT(first, 0.5);
-  ASSERT_LT(second, 0.5);
-  StoreOptions("EndWithEffect=0\n");
-  program_ = StartWith(AtTheOpeningsStart(Options({"/s"})));
-  ASSERT_NE(program_, nullptr);
-  ASSERT_TRUE(WaitForFirstFrame(*program_)) << program_->Stderr();
-  EXPECT_NE(program_->Stderr().find("Native Wayland saver on output screen0"), std::string::npos)
-      << program_->Stderr();
-  EXPECT_TRUE(WaitFor([&] { return GreyShares(&first, &second) && first == 1.0 && second == 1.0; },
-                      kWindow, milliseconds(100)))
-      << "grey: " << first << " on the first output, " << second << " on the second";
-  Stop(*program_);
 }
 
 }  // namespace

@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "tests/e2e/harness/host_processes.h"
-#include "tests/e2e/harness/host_user.h"
+#include "tests/support/host_processes.h"
+#include "tests/support/host_user.h"
 #include "tests/e2e/harness/program_test.h"
-#include "tests/e2e/harness/xscreensaver_daemon.h"
-#include "tests/e2e/harness/pictures.h"
+#include "tests/support/xscreensaver_daemon.h"
+#include "tests/support/pictures.h"
 
 namespace e2e {
 namespace {
@@ -128,15 +128,7 @@ TEST_F(XScreenSaverE2E, RunsUnderTheDaemonAndEndsWithIt) {
 
   // After the opening: the background beside the logo, the logo in the middle.
   std::this_thread::sleep_until(openingOver_);
-  constexpr int kStrip = 100;
-  EXPECT_TRUE(WaitFor(
-      [&] {
-        return x_->Grab(0, 0, 0, kStrip, kScreenH).Count(kBackground) ==
-                   size_t(kStrip) * kScreenH &&
-               x_->Grab(0, kScreenW - kStrip, 0, kStrip, kScreenH).Count(kBackground) ==
-                   size_t(kStrip) * kScreenH;
-      },
-      kOpeningOver, milliseconds(200)))
+  EXPECT_TRUE(WaitForBackgroundBesideTheLogo(kBackground, 0, 0, kScreenW, kScreenH, 100))
       << "no background beside the logo; stderr:\n"
       << daemon_->Process().Stderr();
   const Image middle = x_->Grab(0, kScreenW / 2 - 150, kScreenH / 2 - 150, 300, 300);

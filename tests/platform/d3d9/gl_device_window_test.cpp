@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/e2e/harness/display.h"
+#include "tests/support/display.h"
 #include "tests/support/allocation_counter.h"
 #include "platform/d3d9/d3d9.h"
 

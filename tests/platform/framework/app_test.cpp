@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "platform/framework/wnd.h"
-#include "tests/e2e/harness/process.h"
+#include "tests/support/process.h"
 #include "tests/platform/framework/gui_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/d3d9/window_format.h"
 #include "platform/framework/window_surface.h"
-#include "tests/e2e/harness/display.h"
+#include "tests/support/display.h"
 
 namespace fwtest {
 

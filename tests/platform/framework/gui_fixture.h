@@ -1,12 +1,12 @@
 // Tests that need windows share one private Xvfb and one QApplication per test process.
-// Depends on the e2e harness (Xvfb, X client) and Qt Widgets.
+// Depends on the test support library (tests/support: Xvfb, X client) and Qt Widgets.
 #pragma once
 
 #include <chrono>
 #include <functional>
 #include <string>
 
-#include "tests/e2e/harness/xclient.h"
+#include "tests/support/xclient.h"
 
 namespace fwtest {
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/framework/app.h"
-#include "tests/e2e/harness/sandbox.h"
+#include "tests/support/sandbox.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <fstream>
 #include <string>
 
-#include "tests/e2e/harness/process.h"
-#include "tests/e2e/harness/sandbox.h"
-#include "tests/e2e/harness/wait.h"
+#include "tests/support/process.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/wait.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/e2e/harness/process.h"
-#include "tests/e2e/harness/sandbox.h"
+#include "tests/support/process.h"
+#include "tests/support/sandbox.h"
 #include "tests/platform/framework/gui_fixture.h"
 
 namespace {

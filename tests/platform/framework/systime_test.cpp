@@ -15,7 +15,7 @@
 #include <string>
 
 #include "platform/framework/zone_watch.h"
-#include "tests/e2e/harness/process.h"
+#include "tests/support/process.h"
 
 namespace {
 

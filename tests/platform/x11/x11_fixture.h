@@ -1,11 +1,11 @@
 // One private Xvfb (2560 x 1024, room for two monitors side by side) and one QGuiApplication on
-// it for the whole test process, as the program has. Depends on the e2e harness and Qt Gui.
+// it for the whole test process, as the program has. Depends on the test support library (tests/support) and Qt Gui.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "tests/e2e/harness/display.h"
+#include "tests/support/display.h"
 
 namespace x11test {
 

@@ -1,4 +1,4 @@
-#include "tests/e2e/harness/pictures.h"
+#include "tests/support/pictures.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "tests/e2e/harness/host_user.h"
+#include "tests/support/host_user.h"
 
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -10,9 +10,9 @@
 #include <csignal>
 #include <fstream>
 
-#include "tests/e2e/harness/timeouts.h"
-#include "tests/e2e/harness/wait.h"
-#include "tests/e2e/harness/xvfb.h"
+#include "tests/support/timeouts.h"
+#include "tests/support/wait.h"
+#include "tests/support/xvfb.h"
 
 namespace e2e {
 

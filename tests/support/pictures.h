@@ -1,12 +1,12 @@
 // Known pictures for the tests and ways to look for them on screen: a pattern with a
 // frame one pixel wide (so a lost edge row or column shows) and colours compared with a
-// tolerance. Depends on the e2e harness.
+// tolerance. Depends on the rest of the test support library.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "tests/e2e/harness/xclient.h"
+#include "tests/support/xclient.h"
 
 namespace e2e {
 

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <optional>
 
-#include "tests/e2e/harness/timeouts.h"
-#include "tests/e2e/harness/wait.h"
-#include "tests/e2e/harness/xvfb.h"
+#include "tests/support/timeouts.h"
+#include "tests/support/wait.h"
+#include "tests/support/xvfb.h"
 
 namespace e2e {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/harness/process.h"
+#include "tests/support/process.h"
 
 namespace e2e {
 

@@ -1,11 +1,11 @@
-#include "tests/e2e/harness/xsecurelock.h"
+#include "tests/support/xsecurelock.h"
 
 #include <sys/stat.h>
 
 #include <fstream>
 
-#include "tests/e2e/harness/timeouts.h"
-#include "tests/e2e/harness/xvfb.h"
+#include "tests/support/timeouts.h"
+#include "tests/support/xvfb.h"
 
 namespace e2e {
 

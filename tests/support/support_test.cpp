@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/harness/display.h"
-#include "tests/e2e/harness/host_user.h"
-#include "tests/e2e/harness/process.h"
-#include "tests/e2e/harness/sandbox.h"
-#include "tests/e2e/harness/wait.h"
+#include "tests/support/display.h"
+#include "tests/support/host_user.h"
+#include "tests/support/process.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/wait.h"
 
 namespace e2e {
 namespace {

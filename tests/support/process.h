@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/harness/timeouts.h"
+#include "tests/support/timeouts.h"
 
 namespace e2e {
 

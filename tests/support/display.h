@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/harness/xclient.h"
-#include "tests/e2e/harness/xvfb.h"
+#include "tests/support/xclient.h"
+#include "tests/support/xvfb.h"
 
 namespace e2e {
 

@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "tests/e2e/harness/host_user.h"
-#include "tests/e2e/harness/process.h"
-#include "tests/e2e/harness/sandbox.h"
+#include "tests/support/host_user.h"
+#include "tests/support/process.h"
+#include "tests/support/sandbox.h"
 
 namespace e2e {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/harness/host_user.h"
-#include "tests/e2e/harness/process.h"
-#include "tests/e2e/harness/sandbox.h"
-#include "tests/e2e/harness/xclient.h"
+#include "tests/support/host_user.h"
+#include "tests/support/process.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/xclient.h"
 
 namespace e2e {
 

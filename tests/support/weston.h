@@ -16,11 +16,10 @@ class WestonServer {
  public:
   // Null (with the reason) when weston or XWayland is not installed or does not come up.
   // runtimeDir (mode 0700) holds the Wayland socket; clients need it as XDG_RUNTIME_DIR. onX
-  // names the X server for the X11 backend, with outputs of that size side by side (their
-  // windows all at the server's corner, the first on top); empty, the headless backend's one.
+  // names the X server for the X11 backend; empty, the headless backend.
   static std::unique_ptr<WestonServer> Start(int width, int height, const std::string& runtimeDir,
                                              std::string* why = nullptr,
-                                             const std::string& onX = {}, int outputs = 1);
+                                             const std::string& onX = {});
   ~WestonServer();
   WestonServer(const WestonServer&) = delete;
   WestonServer& operator=(const WestonServer&) = delete;

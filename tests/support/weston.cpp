@@ -19,7 +19,7 @@ namespace e2e {
 
 std::unique_ptr<WestonServer> WestonServer::Start(int width, int height,
                                                   const std::string& runtimeDir, std::string* why,
-                                                  const std::string& onX, int outputs) {
+                                                  const std::string& onX) {
   const std::string weston = FindOnPath("weston");
   if (weston.empty() || FindOnPath("Xwayland").empty()) {
     if (why) *why = "weston or Xwayland is not installed (apt-get install weston xwayland)";
@@ -44,9 +44,7 @@ std::unique_ptr<WestonServer> WestonServer::Start(int width, int height,
     }
   }
   const std::string config = "--config=" + configPath;
-  const std::string backend =
-      onX.empty() ? "--backend=headless-backend.so" : "--backend=x11-backend.so";
-  const std::string count = "--output-count=" + std::to_string(onX.empty() ? 1 : outputs);
+  const std::string backend = onX.empty() ? "--backend=headless-backend.so" : "--backend=x11-backend.so";
   const pid_t pid = fork();
   if (pid == 0) {
     // Its chatter (and XWayland's) is not the test's.
@@ -63,8 +61,8 @@ std::unique_ptr<WestonServer> WestonServer::Start(int width, int height,
       setenv("DISPLAY", onX.c_str(), 1);
     // --debug lets weston-screenshooter take pictures.
     execl(weston.c_str(), "weston", backend.c_str(), "--use-pixman", "--xwayland", config.c_str(),
-          "--debug", "--idle-time=0", socket.c_str(), size[0].c_str(), size[1].c_str(), log.c_str(),
-          onX.empty() ? static_cast<char*>(nullptr) : count.c_str(), static_cast<char*>(nullptr));
+          "--debug", "--idle-time=0", socket.c_str(), size[0].c_str(), size[1].c_str(),
+          log.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   if (pid < 0) {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/harness/process.h"
-#include "tests/e2e/harness/sandbox.h"
+#include "tests/support/process.h"
+#include "tests/support/sandbox.h"
 
 namespace e2e {
 
