@@ -1,5 +1,6 @@
 #include "SaverWnd.h"
 
+#include <cstdlib>
 #include <utility>
 
 #include "MyScript.h"
@@ -8,15 +9,21 @@
 #include "platform/framework/cursor.h"
 #include "platform/framework/monitor_covers.h"
 #include "platform/framework/sysinfo.h"
+#include "platform/framework/toolkit_workarounds.h"
+#include "platform/x11/display.h"
 
 namespace {
 constexpr UINT_PTR kClosingTimer = CBaseWnd::kFirstOwnTimer;
+// More than a hand's first report of a slow move: XWayland's pointer going to the compositor's.
+constexpr long kGuessJump = 4;
 }  // namespace
 
 BOOL g_bClosingStarted = FALSE;
 BOOL g_bFirstMouseMove = TRUE;
 POINT g_ptMouseStart = {0, 0};
 BOOL g_bMouseTriggered = FALSE;
+// Toolkit workaround xwayland-pointer-guessed-at-map (toolkit_workarounds.h).
+BOOL g_bMouseStartGuessed = FALSE;
 
 CSaverWnd::CSaverWnd(TRenderOptions options, BOOL bEndWithEffect)
     : CBaseWnd(TRUE, std::move(options)), m_bEndWithEffect(bEndWithEffect) {}
@@ -27,6 +34,9 @@ void CSaverWnd::CreateFullScreen() {
     g_lpszWndClass = AfxRegisterWndClass(0, LoadCursorResource(IDC_TRANSPARENT));
   }
   m_scene.m_bBackdropAfterOpening = m_bEndWithEffect;
+  m_bPlacedByCompositor = qrx::x11::IsXWayland();
+  g_bMouseStartGuessed =
+      m_bPlacedByCompositor && qrx::WorkaroundOn(kXWaylandPointerGuessedAtMap) ? TRUE : FALSE;
   // A failed creation has shown its message and posted the quit message already.
   if (!CreateEx(0, g_lpszWndClass, nullptr, WS_POPUP | WS_VISIBLE, rect,
                 static_cast<CWnd*>(nullptr), 0))
@@ -82,12 +92,29 @@ void CSaverWnd::OnRButtonDown(UINT nFlags, POINT point) {
 }
 
 // The first report only records where the pointer is (the window appearing under it sends one);
-// any later position that differs, by even a pixel, counts once per process.
+// any later position that differs, by even a pixel, counts once per process. Under XWayland the
+// first place may be XWayland's guess, and its pointer then jumps to where the compositor's is: a
+// first change of more than a few pixels is recorded again instead, once.
 void CSaverWnd::OnMouseMove(UINT nFlags, POINT point) {
+  // The compositor moves the window under XWayland (onto the focused output) while the pointer
+  // stays: there the place is compared on the screen.
+  POINT at = point;
+  if (m_bPlacedByCompositor && !g_bMouseTriggered) {
+    RECT r{};
+    GetWindowRect(&r);
+    at.x += r.left;
+    at.y += r.top;
+  }
+  const bool moved = at.x != g_ptMouseStart.x || at.y != g_ptMouseStart.y;
   if (g_bFirstMouseMove) {
-    g_ptMouseStart = point;
+    g_ptMouseStart = at;
     g_bFirstMouseMove = FALSE;
-  } else if (!g_bMouseTriggered && (point.x != g_ptMouseStart.x || point.y != g_ptMouseStart.y)) {
+  } else if (moved && g_bMouseStartGuessed &&
+             (std::abs(at.x - g_ptMouseStart.x) > kGuessJump ||
+              std::abs(at.y - g_ptMouseStart.y) > kGuessJump)) {
+    g_ptMouseStart = at;
+    g_bMouseStartGuessed = FALSE;
+  } else if (!g_bMouseTriggered && moved) {
     OnUserInput();
     g_bMouseTriggered = TRUE;
   }
@@ -127,8 +154,10 @@ void CSaverWnd::OnDisplayChange(UINT nBitsPerPixel, int cxScreen, int cyScreen) 
   RECT before{};
   GetWindowRect(&before);  // where it was, in the new screen coordinates
   MoveWindow(0, 0, cxScreen, cyScreen);
-  g_ptMouseStart.x += before.left;
-  g_ptMouseStart.y += before.top;
+  if (!m_bPlacedByCompositor) {
+    g_ptMouseStart.x += before.left;
+    g_ptMouseStart.y += before.top;
+  }
   CoverOtherMonitors(this, m_options.rgbBackground);
   CBaseWnd::OnDisplayChange(nBitsPerPixel, cxScreen, cyScreen);
 }

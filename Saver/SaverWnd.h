@@ -34,6 +34,8 @@ class CSaverWnd : public CBaseWnd {
   void OnUserInput();
 
   const BOOL m_bEndWithEffect;
+  // Under XWayland the compositor puts the window where it likes (sway: on the focused output).
+  bool m_bPlacedByCompositor = false;
 };
 
 // Process-wide input state of the saver window (one per process); ResetProcessState

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWindow>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -58,6 +59,49 @@ class CCoverWindow final : public QWindow {
   QWindow* m_owner;
 };
 
+// Under XWayland the compositor, not the program, puts the saver's window on an output (sway: the
+// focused one, wherever the window asked to be): the covers follow where it went.
+class CCoversFollowOwner final : public QObject {
+ public:
+  CCoversFollowOwner(CWnd* owner, COLORREF rgb) : m_owner(owner), m_rgb(rgb) {}
+  CWnd* Owner() const { return m_owner; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Move || e->type() == QEvent::Resize)
+      CoverOtherMonitors(m_owner, m_rgb);
+    return QObject::eventFilter(watched, e);
+  }
+
+ private:
+  CWnd* m_owner;
+  COLORREF m_rgb;
+};
+
+std::vector<std::unique_ptr<CCoversFollowOwner>>& Followers() {
+  static std::vector<std::unique_ptr<CCoversFollowOwner>> followers;
+  return followers;
+}
+
+// The monitor most of the window lies on; -1 when it lies on none.
+int MonitorUnder(const std::vector<qrx::x11::Monitor>& monitors, const RECT& window,
+                 const QPoint& origin) {
+  int best = -1;
+  long bestArea = 0;
+  for (int i = 0; i < static_cast<int>(monitors.size()); ++i) {
+    const qrx::x11::ScreenRect& m = monitors[static_cast<size_t>(i)].rect;
+    const long w = std::min<long>(window.right, m.x - origin.x() + m.width) -
+                   std::max<long>(window.left, m.x - origin.x());
+    const long h = std::min<long>(window.bottom, m.y - origin.y() + m.height) -
+                   std::max<long>(window.top, m.y - origin.y());
+    if (w > 0 && h > 0 && w * h > bestArea) {
+      bestArea = w * h;
+      best = i;
+    }
+  }
+  return best;
+}
+
 struct Cover {
   CWnd* owner;
   std::unique_ptr<CCoverWindow> window;
@@ -70,15 +114,25 @@ std::vector<Cover>& Covers() {
 
 std::unique_ptr<CCoverWindow> MakeCover(QWindow* owner, std::uint32_t colour, const RECT& rect) {
   auto window = std::make_unique<CCoverWindow>(owner);
-  window->setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                   Qt::WindowDoesNotAcceptFocus);
+  const bool xwayland = qrx::x11::IsXWayland();
+  // Under XWayland a cover is a tooltip to X: the compositor places it where it lies instead of
+  // beside the saver on the focused output, and gives it no focus (which would take the
+  // activation from the saver's window and end it).
+  if (xwayland)
+    window->setFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+  else
+    window->setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                     Qt::WindowDoesNotAcceptFocus);
   window->setCursor(QCursor(Qt::BlankCursor));
   PlaceWindowAt(window.get(), rect);
   window->create();
   PlaceWindowAt(window.get(), rect);
   qrx::x11::FillWindowWith(static_cast<std::uint32_t>(window->winId()), colour);
-  window->setWindowStates(Qt::WindowFullScreen);  // a window manager's panels stay under it
+  if (!xwayland)
+    window->setWindowStates(Qt::WindowFullScreen);  // a window manager's panels stay under it
   window->setVisible(true);
+  // A fresh XWayland showed nothing of a cover filled only before its map: the desktop stayed.
+  if (xwayland) qrx::x11::FillWindowWith(static_cast<std::uint32_t>(window->winId()), colour);
   return window;
 }
 
@@ -86,6 +140,7 @@ std::unique_ptr<CCoverWindow> MakeCover(QWindow* owner, std::uint32_t colour, co
 void RemoveMonitorCovers(CWnd* pOwner) {
   auto& covers = Covers();
   std::erase_if(covers, [pOwner](const Cover& c) { return c.owner == pOwner; });
+  std::erase_if(Followers(), [pOwner](const auto& f) { return f->Owner() == pOwner; });
 }
 
 }  // namespace
@@ -96,9 +151,19 @@ void CoverOtherMonitors(CWnd* pOwner, COLORREF rgb) {
   if (!owner || !qrx::x11::Connection()) return;
   pOwner->RunAtDestroy(&RemoveMonitorCovers);
   const std::vector<qrx::x11::Monitor> monitors = qrx::x11::Monitors();
-  const int primary = qrx::x11::PrimaryIndex(monitors);
+  int primary = qrx::x11::PrimaryIndex(monitors);
   if (primary < 0) return;
   const QPoint origin = ScreenOrigin();
+  if (qrx::x11::IsXWayland()) {
+    auto& followers = Followers();
+    if (std::none_of(followers.begin(), followers.end(),
+                     [pOwner](const auto& f) { return f->Owner() == pOwner; })) {
+      followers.push_back(std::make_unique<CCoversFollowOwner>(pOwner, rgb));
+      owner->installEventFilter(followers.back().get());
+    }
+    if (const int under = MonitorUnder(monitors, ScreenRectOf(owner), origin); under >= 0)
+      primary = under;
+  }
   const std::uint32_t colour = (static_cast<std::uint32_t>(GetRValue(rgb)) << 16) |
                                (static_cast<std::uint32_t>(GetGValue(rgb)) << 8) | GetBValue(rgb);
   std::vector<RECT> areas;
@@ -127,4 +192,3 @@ void CoverOtherMonitors(CWnd* pOwner, COLORREF rgb) {
   for (; used < areas.size(); ++used)
     covers.push_back(Cover{pOwner, MakeCover(owner, colour, areas[used])});
 }
-

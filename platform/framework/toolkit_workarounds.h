@@ -63,6 +63,18 @@ inline constexpr char kX11FocusToRoot[] = "x11-focus-to-root";
 // at a place on no output, so the first real move counts (wnd_wayland.cpp SaverShown).
 inline constexpr char kWaylandPointerUnknownAtMap[] = "wayland-pointer-unknown-at-map";
 
+// ---- xwayland-pointer-guessed-at-map ----------------------------------------------------------
+// XWayland learns where the pointer is only as the compositor enters one of its windows; until
+// then its pointer is where it last was, the middle of the root on a fresh XWayland. The saver's
+// window and covers are reported entered at that place, and the compositor's enter (sway's comes
+// as it maps and focuses the window, before or after the focus) then moves XWayland's pointer to
+// the real place: a move the saver took for the user's and ended within a second. Under XWayland
+// a first change of place of more than a few pixels is recorded as the start instead of counted,
+// once (Saver/SaverWnd.cpp OnMouseMove): a hand's first small move still ends it, and one that
+// jumps further ends it at its next report. A guess within a few pixels of the pointer still ends
+// the saver.
+inline constexpr char kXWaylandPointerGuessedAtMap[] = "xwayland-pointer-guessed-at-map";
+
 // Whether the process's xcb_send_event is the framework's (wm_requests.cpp): the link, LTO or a
 // change of visibility could drop it without a word.
 bool SendEventStandInKept();
@@ -77,4 +89,6 @@ inline constexpr qrx::TWorkaround kToolkitWorkarounds[] = {
     {kQtVisualByColour, "SaverE2E.EveryWindowThatDrawsHasTheDevicesDepthBuffer"},
     {kX11FocusToRoot, "SettingsFileE2E.KeysReachTheBoxAndThenTheDialogAgain"},
     {kWaylandPointerUnknownAtMap, "NativeWayland.InputEndsIt"},
+    {kXWaylandPointerGuessedAtMap,
+     "EachInputOnEachOutput/ThroughXWayland.EveryOutputCoveredAndOnlyInputEndsIt"},
 };

@@ -13,10 +13,11 @@ std::string g_suiteWhy;
 ProgramTest::ProgramTest(Screen screen, ServerKind kind)
     : m_screen(std::move(screen)), m_kind(kind) {}
 
-ProgramTest::ProgramTest(std::vector<SwayOutput> outputs)
+ProgramTest::ProgramTest(std::vector<SwayOutput> outputs, bool xwayland)
     : m_screen(outputs.empty() ? Screen{} : Screen{outputs[0].width, outputs[0].height}),
       m_kind(ServerKind::kSway),
-      m_swayOutputs(std::move(outputs)) {}
+      m_swayOutputs(std::move(outputs)),
+      m_swayXWayland(xwayland) {}
 
 void ProgramTest::SetUp() {
   std::string why;
@@ -50,7 +51,7 @@ void ProgramTest::SetUp() {
     case ServerKind::kSway:
       m_hostProgram = sandbox_.CopyOfProgram(ProgramPath(), true);
       ASSERT_FALSE(m_hostProgram.empty()) << "cannot copy the program into " << sandbox_.Home();
-      m_sway = SwayServer::Start(m_swayOutputs, sandbox_, &why);
+      m_sway = SwayServer::Start(m_swayOutputs, sandbox_, &why, m_swayXWayland);
       if (!m_sway) GTEST_SKIP() << "needs headless sway: " << why;
       return;
     case ServerKind::kNone:

@@ -39,8 +39,9 @@ enum class ServerKind {
 class ProgramTest : public ::testing::Test {
  protected:
   explicit ProgramTest(Screen screen = {}, ServerKind kind = ServerKind::kSuiteXvfb);
-  // A sway session with these outputs, side by side (kSway); there is no X connection.
-  explicit ProgramTest(std::vector<SwayOutput> outputs);
+  // A sway session with these outputs, side by side (kSway), with XWayland or without; there is
+  // no X connection of the test's.
+  explicit ProgramTest(std::vector<SwayOutput> outputs, bool xwayland = false);
   // Skips the test, saying why, when its server cannot be had; the pointer starts in the middle.
   void SetUp() override;
   // Fails a test that left program_ running, then ends it and the test's own server.
@@ -120,6 +121,7 @@ class ProgramTest : public ::testing::Test {
   PrivateDisplay m_own;                    // kTestXvfb, kWestonOnX (weston's host)
   std::unique_ptr<WestonServer> m_weston;  // kWeston, kWestonOnX
   const std::vector<SwayOutput> m_swayOutputs;
+  const bool m_swayXWayland = false;
   std::unique_ptr<SwayServer> m_sway;  // kSway
   std::string m_hostProgram;           // kSway
   const std::string* m_display = nullptr;

@@ -1,5 +1,6 @@
 #include "tests/e2e/harness/sway.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QImage>
@@ -52,7 +53,8 @@ std::string SwayServer::Missing() {
 }
 
 std::unique_ptr<SwayServer> SwayServer::Start(const std::vector<SwayOutput>& outputs,
-                                              const Sandbox& sandbox, std::string* why) {
+                                              const Sandbox& sandbox, std::string* why,
+                                              bool xwayland) {
   if (const std::string missing = Missing(); !missing.empty()) {
     if (why) *why = "needs " + missing;
     return nullptr;
@@ -70,7 +72,8 @@ std::unique_ptr<SwayServer> SwayServer::Start(const std::vector<SwayOutput>& out
       x += o.width;
     }
     // Nothing of sway's own beside the clients: no borders, no bar.
-    out << "default_border none\ndefault_floating_border none\nxwayland disable\n";
+    out << "default_border none\ndefault_floating_border none\n"
+        << (xwayland ? "xwayland enable\n" : "xwayland disable\n");
   }
   server->m_pointer = sandbox.CopyOfProgram(QRX_WL_POINTER);
   if (server->m_pointer.empty()) {
@@ -108,6 +111,28 @@ std::unique_ptr<SwayServer> SwayServer::Start(const std::vector<SwayOutput>& out
     return nullptr;
   }
   server->m_ipc = runtime + "/" + server->m_ipc;
+  // sway listens for XWayland's first client on a display of the session's user.
+  if (xwayland) {
+    WaitFor(
+        [&] {
+          std::error_code ec;
+          for (const auto& entry : fs::directory_iterator("/tmp/.X11-unix", ec)) {
+            struct stat st {};
+            const std::string name = entry.path().filename().string();
+            if (name.size() > 1 && name[0] == 'X' && lstat(entry.path().c_str(), &st) == 0 &&
+                st.st_uid == server->m_user.Uid()) {
+              server->m_xDisplay = ":" + name.substr(1);
+              return true;
+            }
+          }
+          return false;
+        },
+        kStart, milliseconds(10));
+    if (server->m_xDisplay.empty()) {
+      if (why) *why = "sway made no X display for XWayland";
+      return nullptr;
+    }
+  }
   // The seat has a pointer for the whole session, as with a mouse plugged in: one that came and
   // went with each command would take the seat's pointer away from its clients in between.
   server->m_mouse = ChildProcess::Start(server->Client(server->m_pointer, {"hold"}), &startWhy);

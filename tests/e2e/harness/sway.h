@@ -29,14 +29,18 @@ class SwayServer {
   static std::string Missing();
   // The outputs side by side from the left, named HEADLESS-1, HEADLESS-2...; null (with the
   // reason) when sway does not come up or grim cannot read its outputs.
+  // With xwayland, sway starts XWayland at its first X client, as a desktop's sway does.
   static std::unique_ptr<SwayServer> Start(const std::vector<SwayOutput>& outputs,
-                                           const Sandbox& sandbox, std::string* why = nullptr);
+                                           const Sandbox& sandbox, std::string* why = nullptr,
+                                           bool xwayland = false);
   ~SwayServer();
   SwayServer(const SwayServer&) = delete;
   SwayServer& operator=(const SwayServer&) = delete;
 
   static std::string OutputName(int index) { return "HEADLESS-" + std::to_string(index + 1); }
   const std::string& WaylandDisplay() const { return m_socket; }
+  // XWayland's ":N" (empty without XWayland), for DISPLAY.
+  const std::string& XDisplay() const { return m_xDisplay; }
   // The layout's size (the outputs side by side), for absolute pointer moves.
   int LayoutWidth() const;
   int LayoutHeight() const;
@@ -75,6 +79,7 @@ class SwayServer {
   std::string m_pointer;  // the pointer tool, copied where the host user can reach it
   std::string m_socket;
   std::string m_ipc;
+  std::string m_xDisplay;
   std::string m_log;
 };
 

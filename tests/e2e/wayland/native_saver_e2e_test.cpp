@@ -4,8 +4,10 @@
 #include <signal.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -43,7 +45,8 @@ std::string Describe(const Image& shot) {
 
 class NativeWayland : public ProgramTest {
  protected:
-  NativeWayland() : ProgramTest(std::vector<SwayOutput>(kLayout, kLayout + kOutputs)) {}
+  explicit NativeWayland(bool xwayland = false)
+      : ProgramTest(std::vector<SwayOutput>(kLayout, kLayout + kOutputs), xwayland) {}
 
   // Each output's wallpaper a pattern of its own size (a lost row or column shows) instead of a
   // plain colour: sway is told so, and swaybg draws it.
@@ -303,6 +306,62 @@ TEST_F(NativeWayland, StartedUnderALockerItEndsAtOnce) {
   locker->Kill();
   keyboard->Kill();
 }
+
+// ---- Through XWayland -----------------------------------------------------------------------
+
+// One input, given with the pointer and the focus on an output, each in a session whose XWayland
+// starts with the saver: a fresh XWayland has its pointer in the middle of the layout, not where
+// sway's is.
+struct XWaylandCase {
+  const char* name;
+  int output;
+  std::function<bool(const SwayServer&, std::string*)> input;
+};
+
+// The same session with XWayland, and the saver sent there as /s with QT_QPA_PLATFORM=xcb goes.
+class ThroughXWayland : public NativeWayland, public ::testing::WithParamInterface<XWaylandCase> {
+ protected:
+  ThroughXWayland() : NativeWayland(true) {}
+};
+
+// Every output is covered there too, by a cover that takes no focus, and the saver runs on with
+// the pointer at rest (XWayland moving its pointer to where sway's is as the saver's window maps
+// is no move of the user's) until the input ends it. XWayland shows no other program's pixels:
+// the opening starts from the background.
+TEST_P(ThroughXWayland, EveryOutputCoveredAndOnlyInputEndsIt) {
+  const XWaylandCase& c = GetParam();
+  std::string why;
+  ASSERT_TRUE(Sway().Message({"focus", "output", SwayServer::OutputName(c.output)}, &why)) << why;
+  ASSERT_TRUE(Sway().MoveTo(c.output == 0 ? 700 : 1920 + 900, 300, &why)) << why;
+  StoreOptions("EndWithEffect=0\n");
+  ProcessOptions o = AtTheOpeningsStart(Options({"/s"}));
+  o.env["DISPLAY"] = Sway().XDisplay();
+  o.env["QT_QPA_PLATFORM"] = "xcb";
+  o.unset.erase(std::remove(o.unset.begin(), o.unset.end(), "DISPLAY"), o.unset.end());
+  o.unset.erase(std::remove(o.unset.begin(), o.unset.end(), "QT_QPA_PLATFORM"), o.unset.end());
+  program_ = StartSaverShown(o);
+  ASSERT_NE(program_, nullptr);
+  const std::string name = std::string("wayland-xwayland-") + c.name;
+  for (int i = 0; i < kOutputs; ++i)
+    EXPECT_TRUE(OutputShows(
+        i, [&](const Image& s) { return Share(s, kDefaultGrey) == 1.0; },
+        name + "-output-" + std::to_string(i + 1), &why))
+        << why;
+  EXPECT_FALSE(program_->WaitExit(kQuiet)) << "it ended by itself: " << program_->Stderr();
+  ASSERT_TRUE(c.input(Sway(), &why)) << why;
+  EXPECT_TRUE(EndsWith(*program_, "exit 0", kEndLimit)) << program_->Stderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachInputOnEachOutput, ThroughXWayland,
+    ::testing::Values(
+        XWaylandCase{"KeyOnTheFirst", 0,
+                     [](const SwayServer& s, std::string* why) { return s.Key("space", why); }},
+        XWaylandCase{"ClickOnTheFirst", 0,
+                     [](const SwayServer& s, std::string* why) { return s.Click("left", why); }},
+        XWaylandCase{"OnePixelMoveOnTheFirst", 0,
+                     [](const SwayServer& s, std::string* why) { return s.MoveBy(1, 0, why); }}),
+    [](const ::testing::TestParamInfo<XWaylandCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace e2e
