@@ -25,6 +25,9 @@
 //       window even where the window can show a part of its back buffer (with damage tracking
 //       off too, as its reference), so that both ways of showing a partial frame can be tested
 //       on one machine
+//   QRXLOGO_WAYLAND_NO_SCREENCOPY=1               (framework, wnd_wayland.cpp, at the start)
+//       the native Wayland saver takes its output's picture as if the compositor offered no
+//       screencopy (from the desktop portal, else none), so that path can be tested under sway
 //
 // A malformed clock value is named on stderr and ignored (without a start time, the real clocks
 // run); any other value of FORCE_D3D_FAILURE is normal operation.
@@ -43,6 +46,7 @@ inline constexpr char kGlNoClipControl[] = "QRXLOGO_GL_NO_CLIP_CONTROL";
 inline constexpr char kWorkaroundsOff[] = "QRXLOGO_WORKAROUNDS_OFF";
 inline constexpr char kGlNoDamage[] = "QRXLOGO_GL_NO_DAMAGE";
 inline constexpr char kGlNoCopySubBuffer[] = "QRXLOGO_GL_NO_COPY_SUB_BUFFER";
+inline constexpr char kWaylandNoScreencopy[] = "QRXLOGO_WAYLAND_NO_SCREENCOPY";
 
 // The switch's value; null when it is unset or empty.
 inline const char* Value(const char* name) {

@@ -6,12 +6,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/framework/toolkit_workarounds.h"
 #include "platform/framework/trace.h"
 #include "platform/framework/wayland_window.h"
 #include "platform/framework/window_registry.h"
+#include "platform/test_switches.h"
 #include "platform/wayland/outputs.h"
+#include "platform/wayland/portal_picture.h"
 #include "platform/wayland/screencopy.h"
 #include "platform/wayland/surfaces.h"
 
@@ -20,6 +23,7 @@ namespace wl = qrx::wayland;
 namespace {
 
 constexpr int kPictureBudgetMs = 500;  // what the start may spend waiting for the picture
+constexpr int kPortalBudgetMs = 300;   // and for the portal's, where there is no screencopy
 // The kernel's button codes (linux/input-event-codes.h).
 constexpr std::uint32_t kButtonLeft = 0x110, kButtonRight = 0x111, kButtonMiddle = 0x112;
 // The frames the compositor has shown by the time the saver must have the keyboard's focus.
@@ -33,6 +37,42 @@ wl::Picture g_picture;
 const wl::Output* SaverOutput() {
   wl::Connection* c = wl::Session();
   return c != nullptr && !c->Outputs().empty() ? c->Outputs().front().get() : nullptr;
+}
+
+// The output's picture from the desktop portal: its part of the whole layout's.
+bool PictureFromPortal(const wl::Output& output) {
+  QImage desktop;
+  QString why;
+  if (!wl::PortalScreenshot(&desktop, kPortalBudgetMs, &why)) {
+    Trace("Saver", "No picture from the desktop portal: %s\n", why.toLocal8Bit().constData());
+    return false;
+  }
+  std::vector<wl::OutputPlace> places;
+  std::size_t which = 0;
+  for (const auto& o : wl::Session()->Outputs()) {
+    if (o.get() == &output) which = places.size();
+    // Without xdg-output's size, the integer scale gives it (but for rotations).
+    const int scale = std::max(1, o->scale);
+    places.push_back({o->x, o->y, o->logicalWidth > 0 ? o->logicalWidth : o->width / scale,
+                      o->logicalHeight > 0 ? o->logicalHeight : o->height / scale, o->width,
+                      o->height});
+  }
+  if (!wl::CutOutputPart(desktop, places, which, &g_picture)) {
+    Trace("Saver", "The desktop portal's picture (%dx%d) does not hold output %s\n",
+          desktop.width(), desktop.height(), output.name.c_str());
+    return false;
+  }
+  Trace("Saver", "Picture of output %s from the desktop portal\n", output.name.c_str());
+  return true;
+}
+
+// Before anything of ours is mapped: screencopy where offered, else the desktop portal.
+bool TakePicture(const wl::Output& output) {
+  wl::Connection& c = *wl::Session();
+  if (c.Screencopy() != nullptr &&
+      !qrx::test_switches::IsOn(qrx::test_switches::kWaylandNoScreencopy))
+    return wl::CaptureOutput(c, output, &g_picture, kPictureBudgetMs);
+  return PictureFromPortal(output);
 }
 
 LPARAM PointParam(POINT pt) {
@@ -57,7 +97,7 @@ bool UseNativeWaylandSaver() {
   }
   g_bNative = true;
   const wl::Output* output = SaverOutput();
-  if (!wl::CaptureOutput(*wl::Session(), *output, &g_picture, kPictureBudgetMs)) {
+  if (!TakePicture(*output)) {
     g_picture = {};
     Trace("Saver", "No picture of output %s: the opening starts from the background\n",
           output->name.c_str());

@@ -39,7 +39,10 @@ void LogicalPosition(void* data, zxdg_output_v1*, int32_t x, int32_t y) {
   o.x = x;
   o.y = y;
 }
-void LogicalSize(void*, zxdg_output_v1*, int32_t, int32_t) {}
+void LogicalSize(void* data, zxdg_output_v1*, int32_t width, int32_t height) {
+  static_cast<Output*>(data)->logicalWidth = width;
+  static_cast<Output*>(data)->logicalHeight = height;
+}
 void XdgDone(void* data, zxdg_output_v1*) {
   auto& o = *static_cast<Output*>(data);
   o.xdgDone = true;

@@ -21,6 +21,7 @@ struct Output {
   std::string name;              // "HEADLESS-1", "DP-2"; empty until told
   int width = 0, height = 0;     // the current mode, in pixels
   int x = 0, y = 0;              // its place in the layout (logical)
+  int logicalWidth = 0, logicalHeight = 0;  // its size there, 0 until xdg-output says
   int scale = 1;
   bool wlDone = false, xdgDone = false;  // each object has said all it has to say once
   bool announced = false;                // the connection has passed it on as ready
