@@ -27,7 +27,8 @@ inline constexpr char kQtWmRequestsInHost[] = "qt-wm-requests-in-host";
 // Qt's accessibility bridge connects to the session bus; with no bus and dbus-x11 installed,
 // libdbus launches a dbus-daemon that outlives the program and its X server. Without a bus the
 // program gives D-Bus an address nothing connects to (session_environment.cpp
-// UseOnlyASessionBusThatIsThere, called by app.cpp before Qt starts).
+// UseOnlyASessionBusThatIsThere, called by app.cpp before Qt starts, and by wnd_wayland.cpp
+// before the native Wayland saver asks the desktop portal for its picture).
 inline constexpr char kQtDbusAutolaunch[] = "qt-dbus-autolaunch";
 
 // ---- qt-runtime-folder -------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/framework/session_environment.h"
 #include "platform/framework/toolkit_workarounds.h"
 #include "platform/framework/trace.h"
 #include "platform/framework/wayland_window.h"
@@ -41,6 +42,9 @@ const wl::Output* SaverOutput() {
 
 // The output's picture from the desktop portal: its part of the whole layout's.
 bool PictureFromPortal(const wl::Output& output) {
+  // Toolkit workaround qt-dbus-autolaunch: asking the portal comes before the toolkit starts, and
+  // without a bus it must not launch one either.
+  UseOnlyASessionBusThatIsThere();
   QImage desktop;
   QString why;
   if (!wl::PortalScreenshot(&desktop, kPortalBudgetMs, &why)) {

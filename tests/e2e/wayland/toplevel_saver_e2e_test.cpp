@@ -1,10 +1,14 @@
 // The saver on Wayland natively where the compositor offers no layer shell: a full-screen
 // xdg-toplevel under weston, drawn on an Xvfb of the test's own, whose window x_ reads and whose
 // keyboard and pointer x_ drives.
+#include <signal.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 
 #include "tests/e2e/harness/program_test.h"
+#include "tests/support/host_processes.h"
 
 namespace e2e {
 namespace {
@@ -119,6 +123,25 @@ TEST_F(WestonToplevel, InputEndsIt) {
     EXPECT_TRUE(EndsWith(*p, "exit 0", kEndLimit));
     if (p->Running()) Stop(*p);
   }
+}
+
+// Without a session bus the desktop portal is not asked for, and no bus is started for the
+// asking: libdbus (with dbus-x11) would launch a dbus-daemon that outlives the program.
+TEST_F(WestonToplevel, WithoutASessionBusNoneIsStartedForThePortal) {
+  if (FindOnPath("dbus-launch").empty())
+    GTEST_SKIP() << "needs dbus-x11, which starts a bus for any D-Bus client that finds none";
+  ProcessOptions o = AtTheOpeningsStart(Options({"/s"}));
+  o.unset.push_back("DBUS_SESSION_BUS_ADDRESS");
+  program_ = StartSaverShown(o);
+  ASSERT_NE(program_, nullptr);
+  Stop(*program_);
+  // The compositor and its X server share the sandbox's HOME: only a bus daemon counts.
+  std::vector<pid_t> buses;
+  for (pid_t pid : ProcessesWithEnvironment("HOME", sandbox_.Home()))
+    if (ProcessName(pid).rfind("dbus", 0) == 0) buses.push_back(pid);
+  for (pid_t pid : buses) kill(pid, SIGKILL);
+  EXPECT_TRUE(buses.empty()) << buses.size() << " bus processes outlived it";
+  EXPECT_FALSE(std::filesystem::exists(sandbox_.Home() + "/.dbus"));
 }
 
 }  // namespace
