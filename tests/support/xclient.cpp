@@ -34,6 +34,10 @@ size_t Image::Count(uint32_t rgb) const {
   return n;
 }
 
+double Image::Share(uint32_t rgb) const {
+  return pixels.empty() ? 0.0 : static_cast<double>(Count(rgb)) / pixels.size();
+}
+
 bool Image::SavePpm(const std::string& path) const {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;

@@ -36,6 +36,8 @@ struct Image {
   uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
   // How many pixels have exactly this colour.
   size_t Count(uint32_t rgb) const;
+  // How much of the picture is this colour, as a share of its pixels (0 for no picture).
+  double Share(uint32_t rgb) const;
   bool SavePpm(const std::string& path) const;
 };
 

@@ -56,6 +56,12 @@ int FirstFramesShown(const std::string& stderrText) {
   return n;
 }
 
+ProcessOptions AtTheOpeningsStart(ProcessOptions o) {
+  o.env["QRXLOGO_FAKE_TIME"] = "2026-12-15T15:30:00";
+  o.env["QRXLOGO_FAKE_CLOCK_FROZEN"] = "1";
+  return o;
+}
+
 std::string KeepPicture(const Image& picture, const std::string& name) {
   const char* dir = std::getenv("QRX_E2E_PICTURES");
   if (!dir || !*dir || picture.width <= 0 || picture.height <= 0) return {};

@@ -32,6 +32,10 @@ ProcessOptions ProgramOptions(const Sandbox& sandbox, const std::string& display
                               std::vector<std::string> args,
                               const std::string& program = ProgramPath());
 
+// The program's clocks stand still at the opening's start, so every frame is its first frame,
+// however late the window reaches the screen on a busy machine.
+ProcessOptions AtTheOpeningsStart(ProcessOptions o);
+
 // Whether the process has written text to stderr, polled up to the timeout.
 bool WaitForStderr(const ChildProcess& p, const std::string& text, milliseconds timeout = kStart,
                    milliseconds interval = milliseconds(5));

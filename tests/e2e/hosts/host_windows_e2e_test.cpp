@@ -125,13 +125,11 @@ TEST_F(HostWindowsE2E, ADaemonsPictureStoredLateIsWaitedFor) {
   // XScreenSaver's daemon, the one that stores its picture as it starts a saver, keeps its
   // status on the root while it runs.
   x_->SetIntegerProperty(x_->Root(), "_SCREENSAVER_STATUS", {254, 1798723596, 1});
-  ProcessOptions o = Options({"-root"});
+  // Every frame is the opening's first: the picture unfaded, however late it shows.
+  ProcessOptions o = AtTheOpeningsStart(Options({"-root"}));
   o.env["XSCREENSAVER_WINDOW"] = HexId(host);
   // The model's statistics are traced just before the picture is read.
   o.env["QT_LOGGING_RULES"] = "qrxlogo.*=true";
-  // Every frame is the opening's first: the picture unfaded, however late it shows.
-  o.env["QRXLOGO_FAKE_TIME"] = "2026-12-15T15:30:00";
-  o.env["QRXLOGO_FAKE_CLOCK_FROZEN"] = "1";
   program_ = StartWith(o);
   ASSERT_NE(program_, nullptr);
   ASSERT_TRUE(WaitForStderr(*program_, kModelStatisticsTrace, kStart, milliseconds(1)))

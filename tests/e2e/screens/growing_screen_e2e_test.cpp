@@ -68,9 +68,7 @@ TEST_F(GrowingScreen, NewMonitorIsCoveredAndInputThereEndsTheSaver) {
   x_->MoveTo(900, 500);
   // The clocks stand still at the opening's start: every frame shows the desktop's picture over
   // the whole window, and the readout over it; nothing else is white.
-  ProcessOptions o = Options({"/s", "-fps"});
-  o.env["QRXLOGO_FAKE_TIME"] = "2026-12-15T15:30:00";
-  o.env["QRXLOGO_FAKE_CLOCK_FROZEN"] = "1";
+  ProcessOptions o = AtTheOpeningsStart(Options({"/s", "-fps"}));
   auto p = StartWith(o);
   ASSERT_NE(p, nullptr);
   ASSERT_TRUE(WaitFor([&] { return HasWindow(*p, 0, 0, kHalfW, kH); }, kStart)) << p->Stderr();

@@ -12,14 +12,6 @@
 namespace e2e {
 namespace {
 
-// The program's clocks stand still at the opening's start, so every frame is its first frame,
-// however late the window reaches the screen on a busy machine.
-ProcessOptions AtTheOpeningsStart(ProcessOptions o) {
-  o.env["QRXLOGO_FAKE_TIME"] = "2026-12-15T15:30:00";
-  o.env["QRXLOGO_FAKE_CLOCK_FROZEN"] = "1";
-  return o;
-}
-
 // Grabs the window from the first presented frame on until its picture passes the check.
 bool FirstFramesShow(XClient& x, ChildProcess& p, XWindow window,
                      const std::function<bool(const Image&, std::string*)>& check,

@@ -22,19 +22,6 @@ namespace {
 constexpr int kOutputs = 2;
 const SwayOutput kLayout[kOutputs] = {{1920, 1080, 0x204080}, {1280, 1024, 0x806020}};
 
-// The program's clocks stand still at the opening's start, so every frame is its first frame.
-ProcessOptions AtTheOpeningsStart(ProcessOptions o) {
-  o.env["QRXLOGO_FAKE_TIME"] = "2026-12-15T15:30:00";
-  o.env["QRXLOGO_FAKE_CLOCK_FROZEN"] = "1";
-  return o;
-}
-
-// How much of the picture is the colour, as a share of its pixels.
-double Share(const Image& shot, uint32_t rgb) {
-  return shot.pixels.empty() ? 0.0
-                             : static_cast<double>(shot.Count(rgb)) / shot.pixels.size();
-}
-
 std::string Describe(const Image& shot) {
   if (shot.pixels.empty()) return "no picture";
   char text[96];
@@ -118,7 +105,7 @@ TEST_F(NativeWayland, FirstFrameIsEachOutputsPictureOrItsCover) {
       "wayland-native-first-frame-1", &why))
       << why;
   EXPECT_TRUE(OutputShows(
-      1, [&](const Image& s) { return Share(s, kDefaultGrey) == 1.0; },
+      1, [&](const Image& s) { return s.Share(kDefaultGrey) == 1.0; },
       "wayland-native-first-frame-2", &why))
       << why;
   Stop(*program_);
@@ -135,14 +122,14 @@ TEST_F(NativeWayland, LogoIsAtRestAfterTheOpening) {
   EXPECT_TRUE(OutputShows(
       0,
       [&](const Image& s) {
-        const double grey = Share(s, kDefaultGrey);
-        return grey > 0.3 && grey < 0.99 && Share(s, kFrame) == 0.0 &&
-               Share(s, kQuadrants[0][0]) == 0.0 && Share(s, kQuadrants[1][1]) == 0.0;
+        const double grey = s.Share(kDefaultGrey);
+        return grey > 0.3 && grey < 0.99 && s.Share(kFrame) == 0.0 &&
+               s.Share(kQuadrants[0][0]) == 0.0 && s.Share(kQuadrants[1][1]) == 0.0;
       },
       "wayland-native-at-rest-1", &why))
       << why;
   EXPECT_TRUE(OutputShows(
-      1, [&](const Image& s) { return Share(s, kDefaultGrey) == 1.0; },
+      1, [&](const Image& s) { return s.Share(kDefaultGrey) == 1.0; },
       "wayland-native-at-rest-2", &why))
       << why;
   Stop(*program_);
@@ -163,7 +150,7 @@ TEST_F(NativeWayland, CoversAFullScreenWindow) {
   program_ = StartSaverShown(AtTheOpeningsStart(Options({"/s"})));
   ASSERT_NE(program_, nullptr);
   EXPECT_TRUE(OutputShows(
-      1, [&](const Image& s) { return Share(s, kDefaultGrey) == 1.0; },
+      1, [&](const Image& s) { return s.Share(kDefaultGrey) == 1.0; },
       "wayland-native-over-full-screen-window", &why))
       << why << "; the program's stderr:\n"
       << program_->Stderr();
@@ -180,7 +167,7 @@ TEST_F(NativeWayland, AnOutputAddedWhileRunningGetsACover) {
   ASSERT_TRUE(Sway().Message({"create_output"}, &why)) << why;
   EXPECT_TRUE(WaitForStderr(*program_, "Output HEADLESS-3 added")) << program_->Stderr();
   EXPECT_TRUE(OutputShows(
-      2, [&](const Image& s) { return s.width > 0 && Share(s, kDefaultGrey) == 1.0; },
+      2, [&](const Image& s) { return s.width > 0 && s.Share(kDefaultGrey) == 1.0; },
       "wayland-native-added-output", &why))
       << why;
   Stop(*program_);
@@ -218,7 +205,7 @@ TEST_F(NativeWayland, InputEndsIt) {
     ASSERT_NE(p, nullptr);
     // Both outputs are ours before the input comes.
     ASSERT_TRUE(OutputShows(
-        1, [&](const Image& s) { return Share(s, kDefaultGrey) == 1.0; }, "", &why))
+        1, [&](const Image& s) { return s.Share(kDefaultGrey) == 1.0; }, "", &why))
         << why;
     EXPECT_FALSE(p->WaitExit(kQuiet)) << "it ended by itself: " << p->Stderr();
     ASSERT_TRUE(c.input(Sway(), &why)) << why;
@@ -265,7 +252,7 @@ TEST_F(NativeWayland, SwayidleStartsItAndInputEndsIt) {
   ASSERT_TRUE(WaitForFirstFrame(*idle)) << idle->Stderr();
   std::string why;
   EXPECT_TRUE(OutputShows(
-      1, [&](const Image& s) { return Share(s, kDefaultGrey) == 1.0; },
+      1, [&](const Image& s) { return s.Share(kDefaultGrey) == 1.0; },
       "wayland-native-swayidle", &why))
       << why;
   ASSERT_TRUE(Sway().Key("Return", &why)) << why;
@@ -292,7 +279,7 @@ TEST_F(NativeWayland, StartedUnderALockerItEndsAtOnce) {
   auto locker = ChildProcess::Start(Sway().Client("swaylock", {"-c", "000000"}), &why);
   ASSERT_NE(locker, nullptr) << why;
   ASSERT_TRUE(OutputShows(
-      0, [&](const Image& s) { return Share(s, 0x000000) == 1.0; }, "wayland-native-locked", &why))
+      0, [&](const Image& s) { return s.Share(0x000000) == 1.0; }, "wayland-native-locked", &why))
       << why;
   program_ = StartSaverShown(Options({"/s"}));
   ASSERT_NE(program_, nullptr);
@@ -300,7 +287,7 @@ TEST_F(NativeWayland, StartedUnderALockerItEndsAtOnce) {
   EXPECT_NE(program_->Stderr().find("another client holds the keyboard"), std::string::npos)
       << program_->Stderr();
   EXPECT_TRUE(OutputShows(
-      0, [&](const Image& s) { return Share(s, 0x000000) == 1.0; }, "wayland-native-still-locked",
+      0, [&](const Image& s) { return s.Share(0x000000) == 1.0; }, "wayland-native-still-locked",
       &why))
       << why;
   locker->Kill();
@@ -344,7 +331,7 @@ TEST_P(ThroughXWayland, EveryOutputCoveredAndOnlyInputEndsIt) {
   const std::string name = std::string("wayland-xwayland-") + c.name;
   for (int i = 0; i < kOutputs; ++i)
     EXPECT_TRUE(OutputShows(
-        i, [&](const Image& s) { return Share(s, kDefaultGrey) == 1.0; },
+        i, [&](const Image& s) { return s.Share(kDefaultGrey) == 1.0; },
         name + "-output-" + std::to_string(i + 1), &why))
         << why;
   EXPECT_FALSE(program_->WaitExit(kQuiet)) << "it ended by itself: " << program_->Stderr();

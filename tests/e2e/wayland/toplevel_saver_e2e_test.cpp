@@ -15,23 +15,11 @@ namespace {
 
 constexpr int kWidth = 1280, kHeight = 1024;
 
-// The program's clocks stand still at the opening's start, so every frame is its first frame.
-ProcessOptions AtTheOpeningsStart(ProcessOptions o) {
-  o.env["QRXLOGO_FAKE_TIME"] = "2026-12-15T15:30:00";
-  o.env["QRXLOGO_FAKE_CLOCK_FROZEN"] = "1";
-  return o;
-}
-
-double Share(const Image& shot, uint32_t rgb) {
-  return shot.pixels.empty() ? 0.0
-                             : static_cast<double>(shot.Count(rgb)) / shot.pixels.size();
-}
-
 std::string Describe(const Image& shot) {
   if (shot.pixels.empty()) return "no picture";
   char text[128];
   std::snprintf(text, sizeof text, "%dx%d, %.4f grey, middle %06X, corner %06X", shot.width,
-                shot.height, Share(shot, kDefaultGrey), shot.At(shot.width / 2, shot.height / 2),
+                shot.height, shot.Share(kDefaultGrey), shot.At(shot.width / 2, shot.height / 2),
                 shot.At(0, 0));
   return text;
 }
@@ -73,11 +61,11 @@ class WestonToplevel : public ProgramTest {
 TEST_F(WestonToplevel, CoversTheOutputWithTheLogo) {
   std::string why;
   // The shell's own picture first: its panel and wallpaper, none of it the saver's grey.
-  ASSERT_TRUE(Shows([](const Image& s) { return Share(s, kDefaultGrey) < 0.5; }, "", &why))
+  ASSERT_TRUE(Shows([](const Image& s) { return s.Share(kDefaultGrey) < 0.5; }, "", &why))
       << why;
   program_ = StartSaverShown(AtTheOpeningsStart(Options({"/s"})));
   ASSERT_NE(program_, nullptr);
-  EXPECT_TRUE(Shows([](const Image& s) { return Share(s, kDefaultGrey) == 1.0; },
+  EXPECT_TRUE(Shows([](const Image& s) { return s.Share(kDefaultGrey) == 1.0; },
                     "wayland-toplevel-first-frame", &why))
       << why;
   Stop(*program_);
@@ -89,7 +77,7 @@ TEST_F(WestonToplevel, CoversTheOutputWithTheLogo) {
   // would show if the frame were blended with what lies under it.
   EXPECT_TRUE(Shows(
       [](const Image& s) {
-        const double grey = Share(s, kDefaultGrey);
+        const double grey = s.Share(kDefaultGrey);
         return grey > 0.3 && grey < 0.99 && s.Count(0x000000) == 0;
       },
       "wayland-toplevel-at-rest", &why))
@@ -115,7 +103,7 @@ TEST_F(WestonToplevel, InputEndsIt) {
     auto p = StartSaverShown(AtTheOpeningsStart(Options({"/s"})));
     ASSERT_NE(p, nullptr);
     std::string why;
-    ASSERT_TRUE(Shows([](const Image& s) { return Share(s, kDefaultGrey) == 1.0; }, "", &why))
+    ASSERT_TRUE(Shows([](const Image& s) { return s.Share(kDefaultGrey) == 1.0; }, "", &why))
         << why;
     x_->MoveTo(kWidth / 2, kHeight / 2);
     EXPECT_FALSE(p->WaitExit(kQuiet)) << "it ended by itself: " << p->Stderr();
