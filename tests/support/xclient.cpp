@@ -78,23 +78,23 @@ XWindow XClient::Root() const { return DefaultRootWindow(m->dpy); }
 
 void XClient::Sync() { XSync(m->dpy, False); }
 
-bool XClient::PressKey(const char* keysymName) {
+namespace {
+
+// The key named by its keysym, pressed or released through XTest; false when no key has it.
+bool FakeKey(Display* dpy, const char* keysymName, bool press) {
   const KeySym sym = XStringToKeysym(keysymName);
-  const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(m->dpy, sym);
+  const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(dpy, sym);
   if (code == 0) return false;
-  XTestFakeKeyEvent(m->dpy, code, True, CurrentTime);
-  Sync();
+  XTestFakeKeyEvent(dpy, code, press ? True : False, CurrentTime);
+  XSync(dpy, False);
   return true;
 }
 
-bool XClient::ReleaseKey(const char* keysymName) {
-  const KeySym sym = XStringToKeysym(keysymName);
-  const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(m->dpy, sym);
-  if (code == 0) return false;
-  XTestFakeKeyEvent(m->dpy, code, False, CurrentTime);
-  Sync();
-  return true;
-}
+}  // namespace
+
+bool XClient::PressKey(const char* keysymName) { return FakeKey(m->dpy, keysymName, true); }
+
+bool XClient::ReleaseKey(const char* keysymName) { return FakeKey(m->dpy, keysymName, false); }
 
 bool XClient::TapKey(const char* keysymName) {
   return PressKey(keysymName) && ReleaseKey(keysymName);
